@@ -1,0 +1,63 @@
+# The plug-in: one shared-code library (all of Kelvane's code plus the JUCE
+# modules, compiled once) that the VST3 module, the tools, the tests and the
+# benchmarks all link.
+
+juce_add_plugin(Kelvane
+    COMPANY_NAME "Quendra Audio"
+    COMPANY_WEBSITE "https://quendra.audio"
+    COMPANY_EMAIL ""
+    BUNDLE_ID "audio.quendra.kelvane"
+    PRODUCT_NAME "Kelvane"
+    VERSION 1.0.4
+    PLUGIN_MANUFACTURER_CODE Qndr
+    PLUGIN_CODE Klvn
+    FORMATS VST3
+    IS_SYNTH FALSE
+    NEEDS_MIDI_INPUT FALSE
+    NEEDS_MIDI_OUTPUT FALSE
+    IS_MIDI_EFFECT FALSE
+    EDITOR_WANTS_KEYBOARD_FOCUS TRUE
+    VST3_CATEGORIES Fx Delay
+    COPY_PLUGIN_AFTER_BUILD FALSE)
+
+file(GLOB_RECURSE kelvane_sources CONFIGURE_DEPENDS
+    "${CMAKE_SOURCE_DIR}/source/*.cpp"
+    "${CMAKE_SOURCE_DIR}/source/*.h")
+target_sources(Kelvane PRIVATE ${kelvane_sources})
+target_include_directories(Kelvane PUBLIC "${CMAKE_SOURCE_DIR}/source")
+
+# Hosting is compiled into the shared code so that the command-line host and
+# the tests reuse the same module build; the VST3 wrapper then includes the
+# SDK headers only, so nothing is defined twice.
+target_compile_definitions(Kelvane
+    PUBLIC
+        JUCE_PLUGINHOST_VST3=1
+        JUCE_USE_FLAC=0
+        JUCE_USE_OGGVORBIS=0
+        JUCE_USE_MP3AUDIOFORMAT=0
+        JUCE_WEB_BROWSER=0
+        JUCE_USE_CURL=0
+        JUCE_VST3_CAN_REPLACE_VST2=0
+        JUCE_DISPLAY_SPLASH_SCREEN=0
+        JUCE_REPORT_APP_USAGE=0
+        JUCE_MODAL_LOOPS_PERMITTED=1
+        JUCE_SILENCE_XCODE_15_LINKER_WARNING=1)
+
+target_link_libraries(Kelvane
+    PRIVATE
+        juce::juce_audio_utils
+        juce::juce_audio_formats
+        juce::juce_audio_processors
+        juce::juce_gui_basics
+        juce::juce_recommended_warning_flags
+    PUBLIC
+        juce::juce_recommended_config_flags)
+
+# Consumers get the modules' headers and definitions, never their sources:
+# a private link of a static library propagates as link-only.
+target_include_directories(Kelvane INTERFACE "$<TARGET_PROPERTY:Kelvane,INCLUDE_DIRECTORIES>")
+target_compile_definitions(Kelvane INTERFACE "$<TARGET_PROPERTY:Kelvane,COMPILE_DEFINITIONS>")
+
+set_target_properties(Kelvane PROPERTIES POSITION_INDEPENDENT_CODE ON)
+
+set(KELVANE_VST3_BUNDLE "$<TARGET_PROPERTY:Kelvane_VST3,JUCE_PLUGIN_ARTEFACT_FILE>")

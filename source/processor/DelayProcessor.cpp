@@ -1,0 +1,824 @@
+#include "processor/DelayProcessor.h"
+
+#include "editor/DelayEditor.h"
+#include "processor/ParameterLayout.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <vector>
+
+namespace
+{
+constexpr float halfPi = 1.5707964f;
+constexpr double twoPi = 6.283185307179586;
+constexpr float pi = 3.1415927f;
+constexpr float sqrtHalf = 0.70710677f;
+constexpr float oneMinusSqrtHalf = 0.29289323f;
+
+float onOff (bool on) noexcept
+{
+    return on ? 1.0f : 0.0f;
+}
+
+float finiteOrZero (float x) noexcept
+{
+    return std::isfinite (x) ? x : 0.0f;
+}
+
+// Reads a line at a fractional distance behind the write position. The
+// distance is at least one sample, so the sample about to be written in this
+// frame never contributes.
+float readLine (const float* line, int writePosition, float distance, int length) noexcept
+{
+    auto pos = (float) writePosition - distance;
+    if (pos < 0.0f)
+        pos += (float) length;
+
+    const auto i0 = (int) pos;
+    const auto i1 = i0 + 1 == length ? 0 : i0 + 1;
+    const auto frac = pos - (float) i0;
+    const auto s0 = finiteOrZero (line[i0]);
+    const auto s1 = finiteOrZero (line[i1]);
+    return s0 + (s1 - s0) * frac;
+}
+
+int roundedAndClamped (float value, int upper)
+{
+    return std::clamp ((int) std::round (value), 1, std::max (1, upper));
+}
+
+// Copies the newest `count` samples of a line, oldest first.
+std::vector<float> newestSamples (const float* line, int writePosition, int length, int count)
+{
+    std::vector<float> copy ((size_t) count);
+    for (int k = 0; k < count; ++k)
+        copy[(size_t) k] = line[(writePosition - count + k + length) % length];
+    return copy;
+}
+
+// Writes material back stretched to `newCount` samples so that it ends at the
+// last sample of the line, just behind write position 0.
+void writeStretched (float* line, int length, const std::vector<float>& copy, int newCount)
+{
+    const auto oldCount = (int) copy.size();
+    for (int k = 0; k < newCount; ++k)
+    {
+        const auto p = (double) k * oldCount / newCount;
+        const auto i = (int) p;
+        const auto a = copy[(size_t) i];
+        const auto b = copy[(size_t) ((i + 1) % oldCount)];
+        line[length - newCount + k] = (float) (a + (b - a) * (p - i));
+    }
+}
+
+double inputGainFor (float inGainDb, bool bypassed)
+{
+    auto dB = bypassed ? 0.0f : inGainDb;
+    dB = std::isfinite (dB) ? std::clamp (dB, -24.0f, 12.0f) : 0.0f;
+    return std::pow (10.0, (double) dB / 20.0);
+}
+
+void raisePeak (std::atomic<float>& peak, float magnitude) noexcept
+{
+    if (magnitude > peak.load (std::memory_order_relaxed))
+        peak.store (magnitude, std::memory_order_relaxed);
+}
+} // namespace
+
+DelayProcessor::DelayProcessor()
+    : juce::AudioProcessor (BusesProperties()
+                                .withInput ("Input", juce::AudioChannelSet::stereo(), true)
+                                .withOutput ("Output", juce::AudioChannelSet::stereo(), true)
+                                .withInput ("Sidechain", juce::AudioChannelSet::stereo(), false)),
+      presetState (*this, &undoManager, kelvane::stateType, createParameterLayout())
+{
+    const auto value = [this] (const char* id) { return presetState.getRawParameterValue (id); };
+    namespace ids = kelvane::ids;
+
+    inGainValue = value (ids::inGain);
+    params = { value (ids::delayMs), value (ids::feedback), value (ids::mix), value (ids::sync),
+               value (ids::division), value (ids::lock), value (ids::lockSat), value (ids::lockRing),
+               value (ids::lockJitter), value (ids::lockTimeOffset), value (ids::pingPong), value (ids::width),
+               value (ids::srcMute), value (ids::outGain), value (ids::scDuck), value (ids::scAttack),
+               value (ids::scRelease), value (ids::scSource), value (ids::filterEnv), value (ids::filterHz),
+               value (ids::filterRes), value (ids::filterType), value (ids::bypass) };
+
+    loopLine.setSize (2, maxLineSamples);
+    delayLine.setSize (2, maxLineSamples);
+    loopLine.clear();
+    delayLine.clear();
+}
+
+DelayProcessor::~DelayProcessor() = default;
+
+const juce::String DelayProcessor::getName() const
+{
+    return "Kelvane";
+}
+
+void DelayProcessor::releaseResources() {}
+
+bool DelayProcessor::acceptsMidi() const
+{
+    return false;
+}
+
+bool DelayProcessor::producesMidi() const
+{
+    return false;
+}
+
+juce::AudioProcessorParameter* DelayProcessor::getBypassParameter() const
+{
+    return presetState.getParameter (kelvane::ids::bypass);
+}
+
+juce::AudioProcessorEditor* DelayProcessor::createEditor()
+{
+    return new DelayEditor (*this);
+}
+
+bool DelayProcessor::hasEditor() const
+{
+    return true;
+}
+
+int DelayProcessor::getNumPrograms()
+{
+    return 1;
+}
+
+int DelayProcessor::getCurrentProgram()
+{
+    return 0;
+}
+
+void DelayProcessor::setCurrentProgram (int) {}
+
+const juce::String DelayProcessor::getProgramName (int)
+{
+    return {};
+}
+
+void DelayProcessor::changeProgramName (int, const juce::String&) {}
+
+double DelayProcessor::getTailLengthSeconds() const
+{
+    if (switchOn (params.lock))
+        return std::numeric_limits<double>::infinity();
+
+    const auto feedback = (double) parameter (params.feedback);
+    const auto seconds = (double) getDelayTimeMs() / 1000.0;
+    if (! (feedback > 0.0))
+        return seconds + 1.2;
+
+    return std::ceil (std::log (0.001) / std::log (feedback)) * seconds + 1.2;
+}
+
+bool DelayProcessor::isBusesLayoutSupported (const BusesLayout& layouts) const
+{
+    const auto mainIn = layouts.getMainInputChannelSet();
+    const auto mainOut = layouts.getMainOutputChannelSet();
+    const auto monoOrStereo = [] (const juce::AudioChannelSet& set)
+    { return set == juce::AudioChannelSet::mono() || set == juce::AudioChannelSet::stereo(); };
+
+    if (mainIn != mainOut || ! monoOrStereo (mainOut))
+        return false;
+
+    const auto sidechain = layouts.inputBuses.size() > 1 ? layouts.inputBuses.getReference (1)
+                                                         : juce::AudioChannelSet::disabled();
+    return sidechain.isDisabled() || monoOrStereo (sidechain);
+}
+
+//==============================================================================
+void DelayProcessor::getStateInformation (juce::MemoryBlock& destData)
+{
+    juce::ValueTree copy;
+    {
+        const juce::ScopedLock lock (presetState.stateLock);
+        copy = presetState.copyState();
+    }
+
+    if (auto xml = copy.createXml())
+        copyXmlToBinary (*xml, destData);
+}
+
+void DelayProcessor::setStateInformation (const void* data, int sizeInBytes)
+{
+    const auto xml = getXmlFromBinary (data, sizeInBytes);
+    if (xml == nullptr || ! xml->hasTagName (presetState.state.getType()))
+        return;
+
+    auto tree = juce::ValueTree::fromXml (*xml);
+
+    // A captured loop is never restored: the lock always comes back released.
+    auto lockChild = tree.getChildWithProperty (kelvane::idProperty, kelvane::ids::lock);
+    if (lockChild.isValid())
+        lockChild.setProperty (kelvane::valueProperty, 0, nullptr);
+
+    for (const auto* id : { kelvane::ids::filterEnv, kelvane::ids::lockJitter, kelvane::ids::lockTimeOffset })
+        addMissingParameter (tree, id);
+
+    tree = migrateStateTree (tree);
+
+    const juce::ScopedLock lock (presetState.stateLock);
+    presetState.replaceState (tree);
+}
+
+void DelayProcessor::addMissingParameter (juce::ValueTree& tree, const char* id)
+{
+    if (tree.getChildWithProperty (kelvane::idProperty, id).isValid())
+        return;
+
+    juce::ValueTree child (kelvane::paramNode);
+    child.setProperty (kelvane::idProperty, id, nullptr);
+    child.setProperty (kelvane::valueProperty, 0, nullptr);
+    tree.appendChild (child, nullptr);
+}
+
+juce::ValueTree DelayProcessor::migrateStateTree (juce::ValueTree tree)
+{
+    if (tree.isValid())
+        addMissingParameter (tree, kelvane::ids::inGain);
+    return tree;
+}
+
+//==============================================================================
+float DelayProcessor::getDelayTimeMs() const
+{
+    if (! switchOn (params.sync))
+        return parameter (params.delayMs);
+
+    const auto index = std::clamp ((int) parameter (params.division), 0, 10);
+    const auto ms = (double) kelvane::divisionQuarterNotes[(size_t) index] * 60000.0
+                    / hostBpm.load (std::memory_order_relaxed);
+    return ms < 1.0 ? 1.0f : (float) std::min (4000.0, ms);
+}
+
+float DelayProcessor::getLockedLoopTimeMs() const
+{
+    const auto t = getDelayTimeMs() * (parameter (params.lockTimeOffset) * 0.01f + 1.0f);
+    return t < 1.0f ? 1.0f : std::min (4000.0f, t);
+}
+
+float DelayProcessor::delayTargetSamples (bool lockOn) const
+{
+    auto d = (float) ((double) getDelayTimeMs() * currentSampleRate / 1000.0);
+    d = d < 1.0f ? 1.0f : std::min ((float) (bufferLength - 2), d);
+    return lockOn ? std::round (d) : d;
+}
+
+float DelayProcessor::loopTargetSamples (bool lockOn) const
+{
+    if (! lockOn)
+        return delayTargetSamples (false);
+
+    auto s = (float) ((double) getLockedLoopTimeMs() * currentSampleRate / 1000.0);
+    s = s < 1.0f ? 1.0f : std::min ((float) (bufferLength - 2), s);
+    return std::round (s);
+}
+
+float DelayProcessor::currentLoopLength (bool lockOn) const
+{
+    const auto v = smoothers.loopSamples.getCurrentValue();
+    return lockOn ? std::min (capturedLoopSamples, v) : v;
+}
+
+//==============================================================================
+void DelayProcessor::prepareToPlay (double sampleRate, int)
+{
+    inputGainRamp.rampLength = std::max (1, (int) (sampleRate * 0.02));
+    inputGainRamp.current = inputGainRamp.target = inputGainFor (parameter (inGainValue), switchOn (params.bypass));
+    inputGainRamp.step = 0.0;
+    inputGainRamp.countdown = 0;
+
+    const bool lockOn = switchOn (params.lock);
+    const auto oldLength = bufferLength;
+    const auto oldLoop = roundedAndClamped (currentLoopLength (lockOn), oldLength - 2);
+    const auto oldDelay = roundedAndClamped (smoothers.delaySamples.getCurrentValue(), oldLength - 2);
+    const bool rateChanged = sampleRate != currentSampleRate && oldLength > 2;
+    const auto newLength = std::min (maxLineSamples, (int) std::ceil (sampleRate * 4000.0 / 1000.0) + 2);
+
+    if (! lockOn)
+    {
+        loopLine.clear();
+        delayLine.clear();
+        writePosition = 0;
+    }
+    else if (rateChanged)
+    {
+        resampleLockedLines (sampleRate, oldLength, newLength, oldLoop, oldDelay);
+    }
+
+    currentSampleRate = sampleRate;
+    displaySampleRate.store ((float) sampleRate);
+    bufferLength = newLength;
+    writePosition %= newLength;
+    snapshotCountdown = 0;
+    for (int c = 0; c < 2; ++c)
+    {
+        inputPeak[c].store (0.0f);
+        outputPeak[c].store (0.0f);
+    }
+
+    setSmootherRampLengths (sampleRate);
+
+    const auto echoRate = std::max (sampleRate, 1.0);
+    if (! (lockOn && echoRate == lockEcho.getSampleRate()))
+        lockEcho.reset();
+    lockEcho.setSampleRate (echoRate);
+
+    detectorEnvelope = 0.0;
+    ringPhase = 0.0;
+    std::fill (std::begin (svfIc1), std::end (svfIc1), 0.0f);
+    std::fill (std::begin (svfIc2), std::end (svfIc2), 0.0f);
+
+    setSmootherTargets (lockOn);
+    jumpSmoothersToTargets();
+    displayCutoffHz.store (parameter (params.filterHz));
+    envelopeActivity.store (0.0f);
+    wasLocked = lockOn;
+
+    const auto startDelay = delayTargetSamples (lockOn);
+    smoothers.delaySamples.setCurrentAndTargetValue (startDelay);
+
+    const bool keepLoop = lockOn && ! rateChanged && oldLength > 2;
+    auto startLoop = startDelay;
+    if (lockOn && rateChanged)
+        startLoop = (float) std::round ((double) getLockedLoopTimeMs() * sampleRate / 1000.0);
+    else if (keepLoop)
+        startLoop = (float) oldLoop;
+    startLoop = std::clamp (startLoop, 1.0f, (float) (newLength - 2));
+
+    smoothers.loopSamples.setCurrentAndTargetValue (startLoop);
+    if (! keepLoop)
+        capturedLoopSamples = startLoop;
+}
+
+void DelayProcessor::resampleLockedLines (double sampleRate, int oldLength, int newLength, int oldLoop, int oldDelay)
+{
+    const auto newSamples = [&] (float ms)
+    { return std::clamp ((int) std::round ((double) ms * sampleRate / 1000.0), 1, newLength - 2); };
+    const auto newLoop = newSamples (getLockedLoopTimeMs());
+    const auto newDelay = newSamples (getDelayTimeMs());
+
+    std::vector<float> loopCopy[2], delayCopy[2];
+    for (int c = 0; c < 2; ++c)
+    {
+        loopCopy[c] = newestSamples (loopLine.getReadPointer (c), writePosition, oldLength, oldLoop);
+        delayCopy[c] = newestSamples (delayLine.getReadPointer (c), writePosition, oldLength, oldDelay);
+    }
+
+    loopLine.clear();
+    delayLine.clear();
+    writePosition = 0;
+
+    for (int c = 0; c < 2; ++c)
+    {
+        writeStretched (loopLine.getWritePointer (c), newLength, loopCopy[c], newLoop);
+        writeStretched (delayLine.getWritePointer (c), newLength, delayCopy[c], newDelay);
+    }
+}
+
+void DelayProcessor::setSmootherRampLengths (double sampleRate)
+{
+    auto& s = smoothers;
+    const std::pair<Smoother*, double> ramps[] = {
+        { &s.delaySamples, 0.15 }, { &s.feedbackGain, 0.03 }, { &s.dryGain, 0.03 },   { &s.wetGain, 0.03 },
+        { &s.lockMix, 0.04 },      { &s.loopSamples, 0.15 },  { &s.satAmount, 0.03 }, { &s.ringHz, 0.05 },
+        { &s.ringOn, 0.03 },       { &s.bypassMix, 0.05 },    { &s.pingPongMix, 0.02 }, { &s.widthAmount, 0.03 },
+        { &s.envOctaves, 0.03 },   { &s.cutoffHz, 0.05 },     { &s.resonance, 0.05 }, { &s.hpWeight, 0.05 },
+        { &s.lpWeight, 0.05 },     { &s.notchWeight, 0.05 },  { &s.duckDepth, 0.03 }, { &s.sourceGain, 0.02 },
+        { &s.outputGain, 0.03 },
+    };
+    for (auto [smoother, seconds] : ramps)
+        smoother->reset (sampleRate, seconds);
+}
+
+// The targets every smoother takes from the parameters, apart from the delay
+// and loop lengths, which follow the delay time.
+void DelayProcessor::setSmootherTargets (bool lockOn)
+{
+    auto& s = smoothers;
+    const auto mix = parameter (params.mix);
+    const auto ring = parameter (params.lockRing);
+    const auto type = (int) parameter (params.filterType);
+
+    s.feedbackGain.setTargetValue (parameter (params.feedback));
+    s.dryGain.setTargetValue (std::cos (mix * halfPi));
+    s.wetGain.setTargetValue (std::sin (mix * halfPi));
+    s.lockMix.setTargetValue (onOff (lockOn));
+    s.satAmount.setTargetValue (parameter (params.lockSat));
+    s.ringHz.setTargetValue (ring);
+    s.ringOn.setTargetValue (onOff (ring > 0.5f));
+    s.bypassMix.setTargetValue (onOff (switchOn (params.bypass)));
+    s.pingPongMix.setTargetValue (onOff (switchOn (params.pingPong)));
+    s.widthAmount.setTargetValue (parameter (params.width));
+    s.duckDepth.setTargetValue (parameter (params.scDuck));
+    s.sourceGain.setTargetValue (switchOn (params.srcMute) ? 0.0f : 1.0f);
+    s.outputGain.setTargetValue (std::pow (10.0f, 0.05f * parameter (params.outGain)));
+    s.envOctaves.setTargetValue (parameter (params.filterEnv));
+    s.cutoffHz.setTargetValue (parameter (params.filterHz));
+    s.resonance.setTargetValue (parameter (params.filterRes));
+    s.hpWeight.setTargetValue (onOff (type == 0));
+    s.lpWeight.setTargetValue (onOff (type == 1));
+    s.notchWeight.setTargetValue (onOff (type == 2));
+}
+
+void DelayProcessor::jumpSmoothersToTargets()
+{
+    auto& s = smoothers;
+    for (auto* smoother : { &s.feedbackGain, &s.dryGain, &s.wetGain, &s.lockMix, &s.satAmount, &s.ringHz, &s.ringOn,
+                            &s.bypassMix, &s.pingPongMix, &s.widthAmount, &s.duckDepth, &s.sourceGain, &s.outputGain,
+                            &s.envOctaves, &s.cutoffHz, &s.resonance, &s.hpWeight, &s.lpWeight, &s.notchWeight })
+        smoother->setCurrentAndTargetValue (smoother->getTargetValue());
+}
+
+//==============================================================================
+void DelayProcessor::updateHostTempo()
+{
+    hostPlaying.store (true, std::memory_order_relaxed);
+
+    auto* head = getPlayHead();
+    if (head == nullptr)
+        return;
+
+    const auto position = head->getPosition();
+    if (! position.hasValue())
+        return;
+
+    if (const auto bpm = position->getBpm(); bpm.hasValue() && std::isfinite (*bpm) && *bpm > 0.0)
+        hostBpm.exchange (*bpm);
+
+    hostPlaying.store (position->getIsPlaying(), std::memory_order_relaxed);
+}
+
+void DelayProcessor::applyInputGain (juce::AudioBuffer<float>& main, int numChannels)
+{
+    auto& ramp = inputGainRamp;
+    const auto g = inputGainFor (parameter (inGainValue), switchOn (params.bypass));
+    if (g != ramp.target)
+    {
+        ramp.target = g;
+        ramp.countdown = ramp.rampLength;
+        ramp.step = (ramp.target - ramp.current) / ramp.rampLength;
+    }
+
+    if (ramp.countdown == 0 && ramp.current == 1.0)
+        return;
+
+    for (int t = 0; t < main.getNumSamples(); ++t)
+    {
+        if (ramp.countdown > 0)
+        {
+            --ramp.countdown;
+            ramp.current = ramp.countdown == 0 ? ramp.target : ramp.current + ramp.step;
+        }
+
+        for (int c = 0; c < numChannels; ++c)
+            main.getWritePointer (c)[t] *= (float) ramp.current;
+    }
+}
+
+void DelayProcessor::handleLockEdge (bool lockOn, bool pingOn)
+{
+    if (lockOn && ! wasLocked)
+    {
+        const auto captured = std::round (smoothers.delaySamples.getCurrentValue());
+        smoothers.delaySamples.setCurrentAndTargetValue (captured);
+        smoothers.loopSamples.setCurrentAndTargetValue (captured);
+        capturedLoopSamples = captured;
+        capturedPingPong = pingOn;
+    }
+
+    wasLocked = lockOn;
+}
+
+void DelayProcessor::publishPeaks (std::atomic<float>* peaks, const juce::AudioBuffer<float>& main, int numChannels)
+{
+    for (int c = 0; c < numChannels; ++c)
+        raisePeak (peaks[c], main.getMagnitude (c, 0, main.getNumSamples()));
+}
+
+void DelayProcessor::publishSnapshot()
+{
+    auto& snapshot = snapshots[(size_t) writeSlot];
+    auto len = (int) publishedLoopSamples;
+    len = len < 1 ? 1 : std::min (len, bufferLength - 2);
+    snapshot.windowSamples = len;
+    snapshot.phase = (int) (samplesProcessed.load (std::memory_order_relaxed) % len);
+
+    auto start = writePosition - len - snapshot.phase;
+    while (start < 0)
+        start += bufferLength;
+
+    const auto* left = loopLine.getReadPointer (0);
+    const auto* right = loopLine.getReadPointer (1);
+    for (int b = 0; b < BufferSnapshot::numBins; ++b)
+    {
+        const auto lo = (int) ((int64_t) 2 * b * len / 455);
+        auto hi = (int) ((int64_t) (2 * b + 2) * len / 455);
+        hi = std::min (std::max (lo + 1, hi), len);
+        const auto stride = std::max (1, (hi - lo) / 6);
+
+        float peak = 0.0f;
+        for (int k = lo; k < hi; k += stride)
+        {
+            const auto i = (start + k) % bufferLength;
+            peak = std::max ({ peak, std::abs (left[i]), std::abs (right[i]) });
+        }
+        snapshot.peaks[(size_t) b] = peak;
+    }
+
+    writeSlot = readySlot.exchange (writeSlot + 4) & 3;
+}
+
+const BufferSnapshot& DelayProcessor::readLatestSnapshot()
+{
+    if ((readySlot.load() & 4) != 0)
+        readSlot = readySlot.exchange (readSlot) & 3;
+
+    return snapshots[(size_t) readSlot];
+}
+
+//==============================================================================
+void DelayProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&)
+{
+    const juce::ScopedNoDenormals noDenormals;
+
+    auto main = getBusBuffer (buffer, false, 0);
+    const auto n = std::min (main.getNumChannels(), 2);
+    const auto numSamples = main.getNumSamples();
+
+    if (bufferLength <= 2)
+        return; // never prepared: there is no line to run
+
+    applyInputGain (main, n);
+    for (int c = 0; c < n; ++c)
+    {
+        auto* samples = main.getWritePointer (c);
+        std::transform (samples, samples + numSamples, samples, finiteOrZero);
+    }
+
+    updateHostTempo();
+
+    const bool lockOn = switchOn (params.lock);
+    const bool pingOn = switchOn (params.pingPong);
+    const bool jitterOn = switchOn (params.lockJitter);
+
+    handleLockEdge (lockOn, pingOn);
+    setSmootherTargets (lockOn);
+
+    const auto sidechain = sidechainSources (buffer);
+    smoothers.delaySamples.setTargetValue (delayTargetSamples (lockOn));
+    smoothers.loopSamples.setTargetValue (loopTargetSamples (lockOn));
+
+    publishPeaks (inputPeak, main, n);
+
+    if (! std::isfinite (detectorEnvelope))
+        detectorEnvelope = 0.0;
+
+    auto frames = processFrames (main, sidechain, n, lockOn, pingOn, jitterOn);
+
+    publishPeaks (outputPeak, main, n);
+    displayCutoffHz.store (numSamples > 0 ? frames.lastCutoffHz : parameter (params.filterHz), std::memory_order_relaxed);
+    envelopeActivity.store (frames.activityMax, std::memory_order_relaxed);
+    samplesProcessed.fetch_add (numSamples);
+    publishedLoopSamples = currentLoopLength (lockOn);
+    publishedLockMix.store (smoothers.lockMix.getCurrentValue(), std::memory_order_relaxed);
+
+    snapshotCountdown -= numSamples;
+    if (snapshotCountdown <= 0)
+    {
+        publishSnapshot();
+        snapshotCountdown = std::max (1, (int) (currentSampleRate / 60.0));
+    }
+
+    for (int c = n; c < main.getNumChannels(); ++c)
+        main.clear (c, 0, numSamples);
+}
+
+DelayProcessor::SidechainSources DelayProcessor::sidechainSources (juce::AudioBuffer<float>& buffer) const
+{
+    SidechainSources sources;
+    sources.useSidechain = switchOn (params.scSource);
+
+    const auto attackMs = (double) parameter (params.scAttack);
+    const auto releaseMs = (double) parameter (params.scRelease);
+    sources.attack = std::exp (-1.0 / (attackMs * currentSampleRate / 1000.0));
+    sources.release = std::exp (-1.0 / (releaseMs * currentSampleRate / 1000.0));
+
+    if (! sources.useSidechain || getBusCount (true) < 2 || getChannelCountOfBus (true, 1) < 1)
+        return sources;
+
+    auto bus = getBusBuffer (buffer, true, 1);
+    if (bus.getNumChannels() < 1)
+        return sources;
+
+    sources.left = bus.getReadPointer (0);
+    sources.right = bus.getReadPointer (bus.getNumChannels() > 1 ? 1 : 0);
+    return sources;
+}
+
+//==============================================================================
+DelayProcessor::FrameResults DelayProcessor::processFrames (juce::AudioBuffer<float>& main, const SidechainSources& sidechain,
+                                                            int n, bool lockOn, bool pingOn, bool jitterOn)
+{
+    auto& s = smoothers;
+    const auto numSamples = main.getNumSamples();
+    float* x[2] = { main.getWritePointer (0), main.getWritePointer (n > 1 ? 1 : 0) };
+    float* loop[2] = { loopLine.getWritePointer (0), loopLine.getWritePointer (1) };
+    float* delay[2] = { delayLine.getWritePointer (0), delayLine.getWritePointer (1) };
+
+    const auto fs = (float) currentSampleRate;
+    const auto nyquistLimit = fs * 0.49f;
+    const auto envelopeCeiling = std::min (nyquistLimit, 20000.0f);
+    const auto loopCrossCapture = capturedPingPong ? 0.0f : 1.0f;
+    const bool echoActive = lockOn && (jitterOn || (pingOn && ! capturedPingPong && n == 2));
+    const auto ringIncrement = twoPi / currentSampleRate;
+    const auto maxLoop = (float) (bufferLength - 2);
+
+    // The coefficients depend only on the modulated cutoff and the resonance;
+    // while those hold still no new tan is needed.
+    float cachedFm = -1.0f, cachedR = -1.0f, g = 0.0f, k = 0.0f, a1 = 0.0f, a2 = 0.0f, a3 = 0.0f;
+
+    FrameResults results;
+    results.lastCutoffHz = parameter (params.filterHz);
+
+    for (int t = 0; t < numSamples; ++t)
+    {
+        const float in[2] = { x[0][t], x[1][t] };
+
+        // Detector
+        double detectorInput = 0.0;
+        if (sidechain.left != nullptr)
+            detectorInput = (std::abs ((double) finiteOrZero (sidechain.left[t]))
+                             + std::abs ((double) finiteOrZero (sidechain.right[t]))) * 0.5;
+        else if (! sidechain.useSidechain)
+            detectorInput = (std::abs ((double) in[0]) + std::abs ((double) in[1])) * 0.5;
+
+        const auto coefficient = detectorInput > detectorEnvelope ? sidechain.attack : sidechain.release;
+        detectorEnvelope = detectorInput + (detectorEnvelope - detectorInput) * coefficient;
+        const auto det = std::min ((float) detectorEnvelope * 3.0f, 1.0f);
+
+        // This frame's smoothed values
+        const auto fb = s.feedbackGain.getNextValue();
+        const auto m = s.lockMix.getNextValue();
+        const auto p = s.pingPongMix.getNextValue();
+        const auto d = s.delaySamples.getNextValue();
+        auto loopLength = s.loopSamples.getNextValue();
+        if (lockOn)
+        {
+            loopLength = std::min (capturedLoopSamples, loopLength);
+            capturedLoopSamples = std::min (capturedLoopSamples + 1.0f, maxLoop);
+        }
+        const auto sourceGain = s.sourceGain.getNextValue();
+        const auto dryGain = s.dryGain.getNextValue();
+        const auto wetGain = s.wetGain.getNextValue();
+        const auto width = s.widthAmount.getNextValue();
+        const auto sat = s.satAmount.getNextValue();
+        const auto ringHz = s.ringHz.getNextValue();
+        const auto ringOn = s.ringOn.getNextValue();
+        const auto bypassMix = s.bypassMix.getNextValue();
+        const auto duck = s.duckDepth.getNextValue();
+        const auto outGain = s.outputGain.getNextValue();
+
+        // Filter coefficients, shared by both channels
+        const auto fc = std::min (nyquistLimit, s.cutoffHz.getNextValue());
+        const auto octaves = s.envOctaves.getNextValue();
+        auto fm = fc;
+        if (octaves != 0.0f && det != 0.0f)
+            fm = std::clamp (std::exp2 (det * octaves) * fc, 20.0f, envelopeCeiling);
+        const auto shift = fm == fc ? 0.0f : std::abs (std::log2 (fm / fc));
+        const auto r = s.resonance.getNextValue();
+        const auto hpWeight = s.hpWeight.getNextValue();
+        const auto lpWeight = s.lpWeight.getNextValue();
+        const auto notchWeight = s.notchWeight.getNextValue();
+        if (fm != cachedFm || r != cachedR)
+        {
+            cachedFm = fm;
+            cachedR = r;
+            g = std::tan (pi * fm / fs);
+            k = 1.0f / (r * 9.3f * r + 0.707f);
+            a1 = 1.0f / (1.0f + g * (g + k));
+            a2 = g * a1;
+            a3 = g * a2;
+        }
+        const auto activity = std::min (shift * 8.0f, 1.0f) * (1.0f - bypassMix);
+        results.lastCutoffHz = fm;
+
+        // Taps
+        float loopTap[2], delayTap[2], loopFb[2], delayFb[2], feed[2];
+        for (int c = 0; c < n; ++c)
+        {
+            loopTap[c] = readLine (loop[c], writePosition, loopLength, bufferLength);
+            delayTap[c] = readLine (delay[c], writePosition, d, bufferLength);
+        }
+
+        // Cross-feed and feed
+        if (n == 2)
+        {
+            const auto q = p - m * p * loopCrossCapture;
+            loopFb[0] = loopTap[0] + (loopTap[1] - loopTap[0]) * q;
+            loopFb[1] = loopTap[1] + (loopTap[0] - loopTap[1]) * q;
+            delayFb[0] = delayTap[0] + (delayTap[1] - delayTap[0]) * p;
+            delayFb[1] = delayTap[1] + (delayTap[0] - delayTap[1]) * p;
+            const auto inL = sourceGain * in[0];
+            const auto inR = sourceGain * in[1];
+            feed[0] = inL + ((inL + inR) * sqrtHalf - inL) * p;
+            feed[1] = inR - inR * p;
+        }
+        else
+        {
+            loopFb[0] = loopTap[0];
+            delayFb[0] = delayTap[0];
+            feed[0] = sourceGain * in[0];
+        }
+
+        // Writes: the loop line's recirculation rises to unity as the lock fades in
+        const auto e = fb + (1.0f - fb) * m;
+        const auto satMix = sat * m;
+        const auto drive = sat * 9.0f + 1.0f;
+        for (int c = 0; c < n; ++c)
+        {
+            delay[c][writePosition] = finiteOrZero (feed[c] + fb * delayFb[c]);
+
+            auto recirculated = e * loopFb[c];
+            if (satMix > 0.0f)
+                recirculated += (std::tanh (recirculated * drive) / drive - recirculated) * satMix;
+            loop[c][writePosition] = finiteOrZero (feed[c] * (1.0f - m) + recirculated);
+        }
+
+        // Ring modulation of the locked loop; the oscillator runs even while unheard
+        float loopOut[2];
+        const auto ringAmount = ringOn * m;
+        const auto ringSample = ringAmount != 0.0f ? (float) std::sin (ringPhase) : 0.0f;
+        ringPhase += (double) ringHz * ringIncrement;
+        if (ringPhase > twoPi)
+            ringPhase -= twoPi;
+        for (int c = 0; c < n; ++c)
+        {
+            const auto tap = loopTap[c];
+            const auto ringed = tap * 1.4142135f * ringSample * 0.85f + tap * 0.15f;
+            loopOut[c] = ringAmount != 0.0f ? tap + (ringed - tap) * ringAmount : tap;
+        }
+
+        // Lock echo
+        auto [echoL, echoR] = lockEcho.process (loopOut[0], n == 2 ? loopOut[1] : loopOut[0], loopLength, echoActive, jitterOn);
+        if (n == 1)
+            echoL = (echoL + echoR) * 0.5f;
+        const float echo[2] = { echoL, echoR };
+        for (int c = 0; c < n; ++c)
+            if (echo[c] != 0.0f)
+                loopOut[c] += echo[c] * m;
+
+        // Wet sum and width
+        float wet[2];
+        const auto duckGain = 1.0f - duck * det * m;
+        const auto wetScale = 1.0f - oneMinusSqrtHalf * m;
+        for (int c = 0; c < n; ++c)
+            wet[c] = (duckGain * loopOut[c] + m * delayTap[c]) * wetScale;
+
+        if (n == 2)
+        {
+            const auto mid = (wet[0] + wet[1]) * 0.5f;
+            const auto side = (wet[0] - wet[1]) * 0.5f * width;
+            wet[0] = mid + side;
+            wet[1] = mid - side;
+        }
+
+        // Mix, filter, output gain and bypass
+        for (int c = 0; c < n; ++c)
+        {
+            const auto v = wetGain * wet[c] + in[c] * sourceGain * dryGain;
+            if (std::abs (v) > 0.000001f && bypassMix < 0.99f)
+                results.activityMax = std::max (results.activityMax, activity);
+
+            const auto ve = v - svfIc2[c];
+            const auto bp = a1 * svfIc1[c] + a2 * ve;
+            const auto lp = svfIc2[c] + a2 * svfIc1[c] + a3 * ve;
+            svfIc1[c] = 2.0f * bp - svfIc1[c];
+            svfIc2[c] = 2.0f * lp - svfIc2[c];
+            const auto notch = v - k * bp;
+            const auto high = notch - lp;
+
+            const auto y = (high * hpWeight + lp * lpWeight + notch * notchWeight) * outGain;
+            if (! std::isfinite (y) || ! std::isfinite (svfIc1[c]) || ! std::isfinite (svfIc2[c]))
+                svfIc1[c] = svfIc2[c] = 0.0f;
+
+            const auto out = bypassMix == 1.0f ? in[c] : y + (in[c] - y) * bypassMix;
+            x[c][t] = finiteOrZero (out);
+        }
+
+        if (++writePosition == bufferLength)
+            writePosition = 0;
+    }
+
+    return results;
+}
+
+juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter()
+{
+    return new DelayProcessor();
+}

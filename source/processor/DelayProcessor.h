@@ -1,0 +1,173 @@
+#pragma once
+
+#include "presets/PresetState.h"
+#include "processor/DisplayFeed.h"
+#include "processor/InputGainRamp.h"
+#include "processor/LockEcho.h"
+
+#include <juce_audio_processors/juce_audio_processors.h>
+
+#include <atomic>
+#include <cstdint>
+
+class DelayProcessor : public juce::AudioProcessor
+{
+public:
+    DelayProcessor();
+    ~DelayProcessor() override;
+
+    const juce::String getName() const override;
+    void prepareToPlay (double sampleRate, int maximumExpectedSamplesPerBlock) override;
+    void releaseResources() override;
+    void processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi) override;
+    double getTailLengthSeconds() const override;
+    bool acceptsMidi() const override;
+    bool producesMidi() const override;
+    juce::AudioProcessorParameter* getBypassParameter() const override;
+    juce::AudioProcessorEditor* createEditor() override;
+    bool hasEditor() const override;
+    int getNumPrograms() override;
+    int getCurrentProgram() override;
+    void setCurrentProgram (int index) override;
+    const juce::String getProgramName (int index) override;
+    void changeProgramName (int index, const juce::String& newName) override;
+    void getStateInformation (juce::MemoryBlock& destData) override;
+    void setStateInformation (const void* data, int sizeInBytes) override;
+    bool isBusesLayoutSupported (const BusesLayout& layouts) const override;
+
+    // Callable from any thread: they read only atomic parameter values and the tempo.
+    float getDelayTimeMs() const;
+    float getLockedLoopTimeMs() const;
+
+    // Adds what chunks and presets written by earlier versions lack.
+    static juce::ValueTree migrateStateTree (juce::ValueTree tree);
+
+    // Message thread: hands over the newest published snapshot, if any.
+    const BufferSnapshot& readLatestSnapshot();
+
+    static constexpr int maxLineSamples = 768002;
+
+    // Display feed: written by the audio thread, polled by the editor.
+    std::atomic<float> displaySampleRate { 48000.0f };
+    std::atomic<float> displayCutoffHz { 20.0f };
+    std::atomic<float> envelopeActivity { 0.0f };
+    std::atomic<float> inputPeak[2] {};
+    std::atomic<float> outputPeak[2] {};
+
+private:
+    std::array<BufferSnapshot, 3> snapshots {};
+    int writeSlot = 0;
+    int readSlot = 1;
+    std::atomic<int> readySlot { 2 };
+    float publishedLoopSamples = 1.0f;
+
+public:
+    std::atomic<float> publishedLockMix { 0.0f };
+    std::atomic<bool> hostPlaying { true };
+    std::atomic<int64_t> samplesProcessed { 0 };
+
+private:
+    InputGainRamp inputGainRamp;
+    std::atomic<float>* inGainValue = nullptr;
+
+public:
+    juce::UndoManager undoManager { 30000, 30 };
+    kelvane::PresetState presetState;
+
+private:
+    using Smoother = juce::SmoothedValue<float, juce::ValueSmoothingTypes::Linear>;
+
+    struct ParameterValues
+    {
+        std::atomic<float>* delayMs = nullptr;
+        std::atomic<float>* feedback = nullptr;
+        std::atomic<float>* mix = nullptr;
+        std::atomic<float>* sync = nullptr;
+        std::atomic<float>* division = nullptr;
+        std::atomic<float>* lock = nullptr;
+        std::atomic<float>* lockSat = nullptr;
+        std::atomic<float>* lockRing = nullptr;
+        std::atomic<float>* lockJitter = nullptr;
+        std::atomic<float>* lockTimeOffset = nullptr;
+        std::atomic<float>* pingPong = nullptr;
+        std::atomic<float>* width = nullptr;
+        std::atomic<float>* srcMute = nullptr;
+        std::atomic<float>* outGain = nullptr;
+        std::atomic<float>* scDuck = nullptr;
+        std::atomic<float>* scAttack = nullptr;
+        std::atomic<float>* scRelease = nullptr;
+        std::atomic<float>* scSource = nullptr;
+        std::atomic<float>* filterEnv = nullptr;
+        std::atomic<float>* filterHz = nullptr;
+        std::atomic<float>* filterRes = nullptr;
+        std::atomic<float>* filterType = nullptr;
+        std::atomic<float>* bypass = nullptr;
+    };
+
+    struct Smoothers
+    {
+        Smoother delaySamples, feedbackGain, dryGain, wetGain, lockMix, loopSamples, satAmount,
+            ringHz, ringOn, bypassMix, pingPongMix, widthAmount, envOctaves, cutoffHz, resonance,
+            hpWeight, lpWeight, notchWeight, duckDepth, sourceGain, outputGain;
+    };
+
+    // Where the detector listens this block, and its one-pole coefficients.
+    struct SidechainSources
+    {
+        const float* left = nullptr;
+        const float* right = nullptr;
+        bool useSidechain = false;
+        double attack = 0.0;
+        double release = 0.0;
+    };
+
+    struct FrameResults
+    {
+        float lastCutoffHz = 0.0f;
+        float activityMax = 0.0f;
+    };
+
+    ParameterValues params;
+
+public:
+    std::atomic<double> hostBpm { 120.0 };
+
+private:
+    juce::AudioBuffer<float> loopLine;
+    juce::AudioBuffer<float> delayLine;
+    int bufferLength = 1;
+    int writePosition = 0;
+    double currentSampleRate = 44100.0;
+    Smoothers smoothers;
+    float capturedLoopSamples = 1.0f;
+    bool wasLocked = false;
+    int snapshotCountdown = 0;
+    bool capturedPingPong = false;
+    LockEcho lockEcho;
+    double ringPhase = 0.0;
+    double detectorEnvelope = 0.0;
+    float svfIc1[2] {};
+    float svfIc2[2] {};
+
+    float parameter (std::atomic<float>* value) const noexcept { return value->load (std::memory_order_relaxed); }
+    bool switchOn (std::atomic<float>* value) const noexcept { return parameter (value) > 0.5f; }
+
+    static void addMissingParameter (juce::ValueTree& tree, const char* id);
+    float delayTargetSamples (bool lockOn) const;
+    float loopTargetSamples (bool lockOn) const;
+    float currentLoopLength (bool lockOn) const;
+    void resampleLockedLines (double sampleRate, int oldLength, int newLength, int oldLoop, int oldDelay);
+    void setSmootherRampLengths (double sampleRate);
+    void setSmootherTargets (bool lockOn);
+    void jumpSmoothersToTargets();
+    void updateHostTempo();
+    void applyInputGain (juce::AudioBuffer<float>& main, int numChannels);
+    void handleLockEdge (bool lockOn, bool pingOn);
+    SidechainSources sidechainSources (juce::AudioBuffer<float>& buffer) const;
+    static void publishPeaks (std::atomic<float>* peaks, const juce::AudioBuffer<float>& main, int numChannels);
+    void publishSnapshot();
+    FrameResults processFrames (juce::AudioBuffer<float>& main, const SidechainSources& sidechain, int n,
+                                bool lockOn, bool pingOn, bool jitterOn);
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (DelayProcessor)
+};

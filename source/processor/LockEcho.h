@@ -1,0 +1,41 @@
+#pragma once
+
+#include <memory>
+#include <utility>
+
+// The wandering, cross-panned echo of a locked loop: a jitter voice, or a
+// milder late ping-pong voice when ping-pong is switched on after a capture.
+class LockEcho
+{
+public:
+    static constexpr int lineSamples = 768388;
+    static constexpr double maxDelaySamples = lineSamples - 2;
+
+    LockEcho();
+
+    std::pair<float, float> process (float inL, float inR, float loopLength, bool active, bool jitter) noexcept;
+    void reset (bool adoptJitterMode = false) noexcept;
+    void setSampleRate (double rate) noexcept;
+    double getSampleRate() const noexcept { return sampleRate; }
+
+private:
+    struct AlignedFree
+    {
+        void operator() (float* p) const noexcept;
+    };
+    using Line = std::unique_ptr<float[], AlignedFree>;
+
+    static Line allocateLine();
+
+    Line lines[2];
+    int writeIndex = 0;
+    int filled = 0;
+    double sampleRate = 48000.0;
+    double damping = 0.0;
+    double fade = 0.0;
+    double pan = 0.5;
+    double panPhase = 0.0;
+    bool jitterMode = false;
+    double damped[2] {};
+    double lfoPhase[2] {};
+};

@@ -1,0 +1,44 @@
+#pragma once
+
+#include "processor/DelayProcessor.h"
+
+#include <juce_audio_processors/juce_audio_processors.h>
+
+#include <memory>
+
+// A processor prepared as a host would, with a play head the test controls.
+class ProcessorHarness
+{
+public:
+    struct PlayHead : juce::AudioPlayHead
+    {
+        juce::Optional<PositionInfo> getPosition() const override
+        {
+            if (! reportsPosition)
+                return {};
+            PositionInfo info;
+            if (bpm.has_value())
+                info.setBpm (*bpm);
+            info.setIsPlaying (playing);
+            return info;
+        }
+
+        bool reportsPosition = true;
+        std::optional<double> bpm = 120.0;
+        bool playing = true;
+    };
+
+    explicit ProcessorHarness (double sampleRate = 48000.0, int channels = 2);
+
+    void set (const char* id, float value);
+    float get (const char* id) const;
+    void prepare (double sampleRate);
+    void process (juce::AudioBuffer<float>& buffer);
+    juce::AudioBuffer<float> processSilence (int numSamples);
+    juce::AudioBuffer<float> processImpulse (int numSamples, float left = 1.0f, float right = 1.0f);
+
+    std::unique_ptr<DelayProcessor> processor = std::make_unique<DelayProcessor>();
+    PlayHead playHead;
+    int channels;
+    double sampleRate;
+};
