@@ -1,0 +1,19 @@
+# Installs the Debian packages named as arguments that are not installed yet.
+# Sourced by the set-up scripts.
+
+kelvane_install_packages() {
+    local missing=()
+    for package in "$@"; do
+        dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q "install ok installed" || missing+=("$package")
+    done
+    [ ${#missing[@]} -eq 0 ] && return 0
+
+    local sudo=""
+    [ "$(id -u)" -eq 0 ] || sudo="sudo"
+    echo "Installing: ${missing[*]}"
+    $sudo apt-get update -qq
+    DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}"
+}
+
+KELVANE_BUILD_PACKAGES=(cmake ninja-build g++ pkg-config ccache juce-modules-source npm)
+KELVANE_TEST_PACKAGES=(googletest libgtest-dev libbenchmark-dev xvfb xauth)
