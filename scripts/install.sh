@@ -5,7 +5,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 source scripts/packages.sh
 
-kelvane_install_packages "${KELVANE_BUILD_PACKAGES[@]}"
+kelvane_install_build_packages
 
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=Release -DKELVANE_BUILD_TESTS=OFF -DKELVANE_BUILD_BENCHMARKS=OFF
 cmake --build build --target Kelvane_VST3 kelvane-render

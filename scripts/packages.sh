@@ -15,5 +15,11 @@ kelvane_install_packages() {
     DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}"
 }
 
-KELVANE_BUILD_PACKAGES=(cmake ninja-build g++ pkg-config ccache juce-modules-source npm)
+KELVANE_BUILD_PACKAGES=(cmake ninja-build g++ pkg-config ccache juce-modules-source)
 KELVANE_TEST_PACKAGES=(googletest libgtest-dev libbenchmark-dev xvfb xauth)
+
+# The fonts come from the npm registry; any working npm will do.
+kelvane_install_build_packages() {
+    kelvane_install_packages "${KELVANE_BUILD_PACKAGES[@]}" "$@"
+    command -v npm >/dev/null 2>&1 || kelvane_install_packages npm
+}
