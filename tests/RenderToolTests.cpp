@@ -194,3 +194,46 @@ TEST_F (RenderTool, BadInputGetsOneClearMessageAndNoOutput)
     EXPECT_NE (result.exitCode, 0);
     EXPECT_TRUE (result.output.contains ("plug-in not found"));
 }
+
+TEST_F (RenderTool, LockingTheDemoMakesAnEndlessLoop)
+{
+    const auto result = runTool ({ "--demo", "--out", pathText ("locked.wav"), "--at", "2", "lock=on" });
+    ASSERT_EQ (result.exitCode, 0) << result.output;
+
+    // An infinite tail is capped at 30 seconds after the 7-second demo.
+    const auto out = readWav (path ("locked.wav"));
+    ASSERT_EQ (out.samples.getNumSamples(), 37 * 48000);
+
+    // Long after the music, the 375 ms loop still plays at a steady level.
+    const auto loop = 18000;
+    const auto a = out.samples.getRMSLevel (0, 30 * 48000, loop * 4);
+    const auto b = out.samples.getRMSLevel (0, 30 * 48000 + loop * 4, loop * 4);
+    EXPECT_GT (a, 0.02f);
+    EXPECT_NEAR (a, b, a * 0.01f);
+}
+
+TEST_F (RenderTool, SettledBypassPassesTheInputBitForBit)
+{
+    juce::AudioBuffer<float> noise (2, 24000);
+    juce::Random random (5);
+    for (int c = 0; c < 2; ++c)
+        for (int i = 0; i < noise.getNumSamples(); ++i)
+            noise.setSample (c, i, random.nextFloat() - 0.5f);
+
+    {
+        juce::WavAudioFormat format;
+        std::unique_ptr<juce::AudioFormatWriter> writer (
+            format.createWriterFor (path ("noise.wav").createOutputStream().release(), 48000.0, 2, 32, {}, 0));
+        writer->writeFromAudioSampleBuffer (noise, 0, noise.getNumSamples());
+    }
+
+    const auto result = runTool ({ "--in", pathText ("noise.wav"), "--out", pathText ("bypassed.wav"), "--set",
+                                   "bypass=on", "--set", "inGain=6", "--set", "feedback=0.8", "--tail", "0" });
+    ASSERT_EQ (result.exitCode, 0) << result.output;
+
+    const auto out = readWav (path ("bypassed.wav"));
+    ASSERT_EQ (out.samples.getNumSamples(), noise.getNumSamples());
+    for (int c = 0; c < 2; ++c)
+        for (int i = 0; i < noise.getNumSamples(); ++i)
+            ASSERT_EQ (out.samples.getSample (c, i), noise.getSample (c, i)) << c << ", " << i;
+}
