@@ -95,12 +95,22 @@ const GalleryPage artwork ("artwork", [] (const juce::File& folder)
         }, 1.0f), folder.getChildFile (juce::String ("artwork_") + name + ".png"));
     }
 
-    GalleryPage::writePng (renderDesign (220, 60, [] (juce::Graphics& g)
+    // The grain at twice its own size, where tiling or banding would show.
+    const auto texture = panelTextureImage();
+    GalleryPage::writePng (texture.getClippedImage ({ 400, 400, 320, 200 }).rescaled (640, 400, juce::Graphics::lowResamplingQuality),
+                           folder.getChildFile ("artwork_panel_detail.png"));
+
+    GalleryPage::writePng (renderDesign (220, 120, [] (juce::Graphics& g)
     {
         drawTextured (g, { 0, 0, 220, 60 });
+        g.setColour (juce::Colour (0xffc8ccd0));
+        g.fillRect (0, 60, 220, 60);
         if (auto banner = drawableFromSvg (AssetData::Logo_banner_svg, AssetData::Logo_banner_svgSize))
+        {
             banner->drawWithin (g, { 10, 6, 200, 38 }, juce::RectanglePlacement::xLeft, 1.0f);
-        caption (g, "Logo_banner.svg", 10, 48);
+            banner->drawWithin (g, { 10, 66, 200, 38 }, juce::RectanglePlacement::xLeft, 1.0f);
+        }
+        caption (g, "Logo_banner.svg, on the panel and on a light ground", 10, 48, 200);
     }), folder.getChildFile ("artwork_banner.png"));
 });
 
