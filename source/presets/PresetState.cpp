@@ -9,6 +9,7 @@ PresetState::PresetState (juce::AudioProcessor& processor, juce::UndoManager* un
     : juce::AudioProcessorValueTreeState (processor, undoManager, type, std::move (layout)),
       stateType (type)
 {
+    replaceState (treeInParameterOrder (processor));
     state.addListener (&nameListener);
     refreshPresetName (state);
 }
@@ -16,6 +17,24 @@ PresetState::PresetState (juce::AudioProcessor& processor, juce::UndoManager* un
 PresetState::~PresetState()
 {
     state.removeListener (&nameListener);
+}
+
+// The framework would append the children sorted by ID; saved chunks and
+// presets list them in the order the parameters were created instead.
+juce::ValueTree PresetState::treeInParameterOrder (juce::AudioProcessor& processor) const
+{
+    juce::ValueTree tree (stateType);
+    for (auto* parameter : processor.getParameters())
+    {
+        if (auto* ranged = dynamic_cast<juce::RangedAudioParameter*> (parameter))
+        {
+            juce::ValueTree child (paramNode);
+            child.setProperty (idProperty, ranged->getParameterID(), nullptr);
+            child.setProperty (valueProperty, ranged->convertFrom0to1 (ranged->getDefaultValue()), nullptr);
+            tree.appendChild (child, nullptr);
+        }
+    }
+    return tree;
 }
 
 juce::String PresetState::getPresetName() const

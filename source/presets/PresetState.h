@@ -33,6 +33,8 @@ private:
         PresetState* owner;
     };
 
+    juce::ValueTree treeInParameterOrder (juce::AudioProcessor& processor) const;
+
     juce::CriticalSection nameLock;
     juce::String currentPresetName { "INIT" };
     NameListener nameListener { *this };

@@ -1,0 +1,206 @@
+#include "processor/DelayProcessor.h"
+#include "processor/ParameterLayout.h"
+
+#include <gtest/gtest.h>
+
+namespace ids = kelvane::ids;
+
+namespace
+{
+void setValue (DelayProcessor& p, const char* id, float value)
+{
+    auto* parameter = p.presetState.getParameter (id);
+    parameter->setValueNotifyingHost (parameter->convertTo0to1 (value));
+}
+
+float valueOf (DelayProcessor& p, const char* id)
+{
+    return p.presetState.getRawParameterValue (id)->load();
+}
+
+juce::MemoryBlock saveState (DelayProcessor& p)
+{
+    juce::MemoryBlock block;
+    p.getStateInformation (block);
+    return block;
+}
+
+juce::MemoryBlock chunkFromXml (const juce::XmlElement& xml)
+{
+    juce::MemoryBlock block;
+    juce::AudioProcessor::copyXmlToBinary (xml, block);
+    return block;
+}
+
+void restore (DelayProcessor& p, const juce::MemoryBlock& block)
+{
+    p.setStateInformation (block.getData(), (int) block.getSize());
+}
+
+std::unique_ptr<juce::XmlElement> xmlOf (const juce::MemoryBlock& block)
+{
+    return juce::AudioProcessor::getXmlFromBinary (block.getData(), (int) block.getSize());
+}
+} // namespace
+
+TEST (HostState, ChunkFormat)
+{
+    DelayProcessor processor;
+    const auto block = saveState (processor);
+    const auto* bytes = static_cast<const uint8_t*> (block.getData());
+
+    ASSERT_GT (block.getSize(), 9u);
+    EXPECT_EQ (juce::String::fromUTF8 ((const char*) bytes, 4), "VC2!");
+    const auto length = juce::ByteOrder::littleEndianInt (bytes + 4);
+    EXPECT_EQ (block.getSize(), 8u + length + 1u);
+    EXPECT_EQ (bytes[block.getSize() - 1], 0);
+
+    const auto text = juce::String::fromUTF8 ((const char*) bytes + 8, (int) length);
+    EXPECT_TRUE (text.startsWith ("<?xml version=\"1.0\" encoding=\"UTF-8\"?>"));
+    EXPECT_FALSE (text.containsChar ('\n'));
+
+    const auto xml = xmlOf (block);
+    ASSERT_NE (xml, nullptr);
+    EXPECT_TRUE (xml->hasTagName ("PARAMS"));
+    EXPECT_FALSE (xml->hasAttribute ("quendraPresetName"));
+    ASSERT_EQ (xml->getNumChildElements(), kelvane::numParameters);
+
+    const auto& parameters = processor.getParameters();
+    for (int i = 0; i < kelvane::numParameters; ++i)
+    {
+        auto* child = xml->getChildElement (i);
+        EXPECT_TRUE (child->hasTagName ("PARAM"));
+        EXPECT_EQ (child->getStringAttribute ("id"),
+                   dynamic_cast<juce::RangedAudioParameter*> (parameters[i])->getParameterID());
+    }
+    EXPECT_EQ (xml->getChildByAttribute ("id", "delayMs")->getDoubleAttribute ("value"), 375.0);
+    EXPECT_EQ (xml->getChildByAttribute ("id", "division")->getDoubleAttribute ("value"), 5.0);
+}
+
+TEST (HostState, RoundTripRestoresEveryValueButReleasesTheLock)
+{
+    DelayProcessor source;
+    setValue (source, ids::delayMs, 812.3f);
+    setValue (source, ids::sync, 0);
+    setValue (source, ids::division, 9);
+    setValue (source, ids::filterType, 2);
+    setValue (source, ids::outGain, -7.5f);
+    setValue (source, ids::lockTimeOffset, 12.5f);
+    setValue (source, ids::lock, 1);
+    source.presetState.setPresetName ("Glass Hall", nullptr);
+
+    const auto block = saveState (source);
+    EXPECT_EQ (xmlOf (block)->getChildByAttribute ("id", "lock")->getDoubleAttribute ("value"), 1.0);
+
+    DelayProcessor target;
+    restore (target, block);
+
+    for (auto* parameter : source.getParameters())
+    {
+        const auto id = dynamic_cast<juce::RangedAudioParameter*> (parameter)->getParameterID();
+        const auto expected = id == ids::lock ? 0.0f : valueOf (source, id.toRawUTF8());
+        EXPECT_FLOAT_EQ (valueOf (target, id.toRawUTF8()), expected) << id;
+    }
+    EXPECT_EQ (target.presetState.getPresetName(), "Glass Hall");
+}
+
+TEST (HostState, OlderChunksAreRepaired)
+{
+    DelayProcessor source;
+    setValue (source, ids::filterEnv, 2.5f);
+    setValue (source, ids::inGain, 6);
+    setValue (source, ids::lockJitter, 1);
+    setValue (source, ids::lockTimeOffset, -10);
+    auto xml = xmlOf (saveState (source));
+    for (const auto* id : { "filterEnv", "lockJitter", "lockTimeOffset", "inGain" })
+        xml->removeChildElement (xml->getChildByAttribute ("id", id), true);
+    ASSERT_EQ (xml->getNumChildElements(), 20);
+
+    DelayProcessor target;
+    setValue (target, ids::filterEnv, -3);
+    setValue (target, ids::inGain, -12);
+    setValue (target, ids::lockJitter, 1);
+    setValue (target, ids::lockTimeOffset, 20);
+    restore (target, chunkFromXml (*xml));
+
+    for (const auto* id : { ids::filterEnv, ids::lockJitter, ids::lockTimeOffset, ids::inGain })
+        EXPECT_FLOAT_EQ (valueOf (target, id), 0.0f) << id;
+
+    const auto saved = xmlOf (saveState (target));
+    ASSERT_EQ (saved->getNumChildElements(), kelvane::numParameters);
+    for (const auto* id : { "filterEnv", "lockJitter", "lockTimeOffset", "inGain" })
+        EXPECT_NE (saved->getChildByAttribute ("id", id), nullptr) << id;
+}
+
+TEST (HostState, ParameterMissingFromChunkTakesItsDefault)
+{
+    DelayProcessor source;
+    auto xml = xmlOf (saveState (source));
+    xml->removeChildElement (xml->getChildByAttribute ("id", "feedback"), true);
+
+    DelayProcessor target;
+    setValue (target, ids::feedback, 0.9f);
+    restore (target, chunkFromXml (*xml));
+    EXPECT_FLOAT_EQ (valueOf (target, ids::feedback), 0.4f);
+}
+
+TEST (HostState, InvalidChunksChangeNothing)
+{
+    juce::XmlElement foreign ("OTHER_PLUGIN");
+    foreign.createNewChildElement ("PARAM")->setAttribute ("id", "delayMs");
+
+    juce::MemoryBlock garbage;
+    juce::Random random (42);
+    for (int i = 0; i < 300; ++i)
+        garbage.append (&i, 1);
+    random.fillBitsRandomly (garbage.getData(), garbage.getSize());
+
+    const juce::MemoryBlock chunks[] = {
+        chunkFromXml (foreign),
+        garbage,
+        juce::MemoryBlock ("VC2!\x05\x00\x00\x00<PAR", 13),
+        juce::MemoryBlock ("VC2!", 4),
+        juce::MemoryBlock(),
+    };
+
+    for (const auto& chunk : chunks)
+    {
+        DelayProcessor target;
+        setValue (target, ids::delayMs, 999);
+        target.presetState.setPresetName ("Kept", nullptr);
+        restore (target, chunk);
+        EXPECT_FLOAT_EQ (valueOf (target, ids::delayMs), 999.0f);
+        EXPECT_EQ (target.presetState.getPresetName(), "Kept");
+    }
+}
+
+TEST (HostState, RestoreClearsUndoHistoryAndResetsTheName)
+{
+    DelayProcessor source;
+    const auto fresh = saveState (source);
+
+    DelayProcessor target;
+    target.presetState.setPresetName ("Before", nullptr);
+    target.undoManager.beginNewTransaction();
+    setValue (target, ids::mix, 0.9f);
+    target.presetState.copyState(); // let the tree record the edit
+    target.undoManager.beginNewTransaction();
+    ASSERT_TRUE (target.undoManager.canUndo());
+
+    restore (target, fresh);
+    EXPECT_FALSE (target.undoManager.canUndo());
+    EXPECT_EQ (target.presetState.getPresetName(), "INIT");
+    EXPECT_FLOAT_EQ (valueOf (target, ids::mix), 0.5f);
+}
+
+TEST (HostState, MigrateAddsInputGainOnlyWhenMissing)
+{
+    juce::ValueTree tree (kelvane::stateType);
+    auto migrated = DelayProcessor::migrateStateTree (tree);
+    ASSERT_EQ (migrated.getNumChildren(), 1);
+    EXPECT_EQ (migrated.getChild (0).getProperty ("id").toString(), "inGain");
+    EXPECT_EQ ((double) migrated.getChild (0).getProperty ("value"), 0.0);
+
+    EXPECT_EQ (DelayProcessor::migrateStateTree (migrated).getNumChildren(), 1);
+    EXPECT_FALSE (DelayProcessor::migrateStateTree (juce::ValueTree()).isValid());
+}
