@@ -52,8 +52,8 @@ Rgb ramp (const std::array<Rgb, N>& stops, float t)
 }
 
 //==============================================================================
-// Charcoal panel: broad clouds, soft grain, per-pixel speckle and a faint
-// fibre, lit slightly from the upper left.
+// Charcoal panel: broad clouds, soft grain and per-pixel speckle, lit
+// slightly from the upper left.
 float charcoalLevel (int x, int y, int width, int height)
 {
     const auto fx = (float) x;
@@ -61,10 +61,9 @@ float charcoalLevel (int x, int y, int width, int height)
     const float clouds = fractalNoise (fx / 260.0f, fy / 260.0f, 3, 11) - 0.5f;
     const float grain = fractalNoise (fx / 5.5f, fy / 5.5f, 2, 23) - 0.5f;
     const float speckle = hash (x, y, 37) - 0.5f;
-    const float fibre = valueNoise (fx / 1.8f, fy / 8.0f, 41) - 0.5f;
     const float fleck = hash (x, y, 53);
 
-    float v = 29.0f + 5.0f * clouds + 3.4f * grain + 3.6f * speckle + 1.3f * fibre;
+    float v = 29.0f + 6.0f * clouds + 3.6f * grain + 4.0f * speckle;
     if (fleck > 0.9985f)
         v += 6.0f;
     else if (fleck < 0.0025f)

@@ -160,8 +160,6 @@ const GalleryPage caps ("caps", [] (const juce::File& folder)
     // At the size the controls draw them.
     GalleryPage::writePng (renderDesign (60, 40, [] (juce::Graphics& g)
     {
-        g.setColour (palette::well);
-        g.fillRoundedRectangle ({ 6, 12, 24, 9 }, 4.5f);
         g.drawImage (makeHorizontalLeverCap(), { 8, 13, 20.2f, 11.4f });
         g.drawImage (makeVerticalLeverCap(), { 40, 6, 11.4f, 20.2f });
     }, 8.0f), folder.getChildFile ("caps_in_use.png"));
