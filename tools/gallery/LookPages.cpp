@@ -105,12 +105,18 @@ const GalleryPage artwork ("artwork", [] (const juce::File& folder)
         drawTextured (g, { 0, 0, 220, 60 });
         g.setColour (juce::Colour (0xffc8ccd0));
         g.fillRect (0, 60, 220, 60);
+        // Banner units straight onto the page, with the amber picture laid
+        // over the accent shape where the logo puts it.
+        const auto amber = imageFromPng (AssetData::logo_carved_amber_png, AssetData::logo_carved_amber_pngSize);
         if (auto banner = drawableFromSvg (AssetData::Logo_banner_svg, AssetData::Logo_banner_svgSize))
         {
-            banner->drawWithin (g, { 10, 6, 200, 38 }, juce::RectanglePlacement::xLeft, 1.0f);
-            banner->drawWithin (g, { 10, 66, 200, 38 }, juce::RectanglePlacement::xLeft, 1.0f);
+            for (const float top : { 6.0f, 66.0f })
+            {
+                banner->draw (g, 1.0f, juce::AffineTransform::translation (10.0f, top));
+                g.drawImage (amber, { 10.0f + 34.978241f, top + 6.557507f, 21.392616f, 22.422955f });
+            }
         }
-        caption (g, "Logo_banner.svg, on the panel and on a light ground", 10, 48, 200);
+        caption (g, "Logo_banner.svg with the amber gem, on the panel and on a light ground", 10, 48, 200);
     }), folder.getChildFile ("artwork_banner.png"));
 });
 

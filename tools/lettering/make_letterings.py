@@ -60,9 +60,9 @@ def banner_svg():
     top, height = 9.6, 18.0
     left, _ = layout(logo_face, 'KEL', 0, top, height, 0.1)
     width = max(s.bounds[2] for s in left)
-    shift = GEM_AREA[0] - 1.8 - width
+    shift = GEM_AREA[0] - 1.2 - width
     left, _ = layout(logo_face, 'KEL', shift, top, height, 0.1)
-    right, emblem_right = layout(logo_face, 'ANE', GEM_AREA[0] + GEM_AREA[2] + 1.8, top, height, 0.1)
+    right, emblem_right = layout(logo_face, 'ANE', GEM_AREA[0] + GEM_AREA[2] + 1.2, top, height, 0.1)
     version, _ = layout(small_face, 'v1.0.4', shift + 0.4, 30.6, 4.2, 0.16)
     by, by_right = layout(logo_face, 'By', emblem_right + 4.0, 19.4, 8.2, 0.1)
     mark, mark_right = maker_word_mark(by_right + 3.2, 19.4, 8.2)
