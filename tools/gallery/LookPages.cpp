@@ -15,6 +15,7 @@
 #include "look/VectorIcons.h"
 
 #include <AssetData.h>
+#include <FontData.h>
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -40,9 +41,9 @@ juce::Image renderDesign (int width, int height, Paint&& paint, float scale = zo
 
 void caption (juce::Graphics& g, const juce::String& text, float x, float y, float w = 120.0f)
 {
-    static kelvane::LookAndFeel look;
+    static const auto face = juce::Typeface::createSystemTypefaceFor (FontData::GeistMonoRegular_ttf, FontData::GeistMonoRegular_ttfSize);
     g.setColour (palette::textDim);
-    g.setFont (juce::Font (look.regularTypeface).withHeight (5.0f));
+    g.setFont (juce::Font (face).withHeight (5.0f));
     g.drawText (text, juce::Rectangle<float> (x, y, w, 7.0f), juce::Justification::centredLeft, false);
 }
 
