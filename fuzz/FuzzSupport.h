@@ -7,17 +7,19 @@
 
 // One processor for the whole fuzzing run, prepared like a host would, so each
 // input costs its parse and a short block rather than 18 MB of fresh lines.
+// Both live until the process ends: destroying them from static destructors
+// would race the framework's own shutdown of its singletons.
 inline DelayProcessor& fuzzedProcessor()
 {
-    static const juce::ScopedJuceInitialiser_GUI juce;
-    static DelayProcessor processor;
-    static const bool prepared = [] {
-        processor.setRateAndBufferSizeDetails (48000.0, 64);
-        processor.prepareToPlay (48000.0, 64);
-        return true;
+    static auto* juce = new juce::ScopedJuceInitialiser_GUI();
+    static auto* processor = [] {
+        auto* p = new DelayProcessor();
+        p->setRateAndBufferSizeDetails (48000.0, 64);
+        p->prepareToPlay (48000.0, 64);
+        return p;
     }();
-    juce::ignoreUnused (prepared);
-    return processor;
+    juce::ignoreUnused (juce);
+    return *processor;
 }
 
 // Whatever the input did to the parameters, the engine must keep producing finite audio.

@@ -8,11 +8,10 @@ extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
     auto& processor = fuzzedProcessor();
     if (size > 0 && (data[0] & 1) != 0)
     {
-        const auto text = juce::String::fromUTF8 (reinterpret_cast<const char*> (data + 1), (int) size - 1);
         juce::MemoryOutputStream chunk;
         chunk.writeInt (0x21324356);
-        chunk.writeInt ((int) text.getNumBytesAsUTF8() + 1);
-        chunk << text;
+        chunk.writeInt ((int) size);
+        chunk.write (data + 1, size - 1);
         chunk.writeByte (0);
         processor.setStateInformation (chunk.getData(), (int) chunk.getDataSize());
     }
