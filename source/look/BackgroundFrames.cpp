@@ -1,0 +1,84 @@
+#include "look/BackgroundFrames.h"
+
+namespace kelvane
+{
+BackgroundFrames::BackgroundFrames (int count, int threads, Render renderIn)
+    : render (std::move (renderIn)),
+      frames ((size_t) count),
+      states (new std::atomic<int>[(size_t) count])
+{
+    for (int i = 0; i < count; ++i)
+        states[(size_t) i] = pending;
+
+    if (threads <= 1)
+    {
+        work();
+        return;
+    }
+
+    for (int t = 0; t < threads; ++t)
+        workers.emplace_back ([this] { work(); });
+}
+
+BackgroundFrames::~BackgroundFrames()
+{
+    stopping = true;
+    for (auto& worker : workers)
+        worker.join();
+}
+
+const juce::Image& BackgroundFrames::get (int frame)
+{
+    frame = std::clamp (frame, 0, size() - 1);
+    auto& state = states[(size_t) frame];
+
+    if (state.load (std::memory_order_acquire) != done)
+    {
+        if (claim (frame))
+        {
+            renderClaimed (frame);
+        }
+        else
+        {
+            std::unique_lock<std::mutex> lock (mutex);
+            finished.wait (lock, [&state] { return state.load (std::memory_order_acquire) == done; });
+        }
+    }
+
+    return frames[(size_t) frame];
+}
+
+void BackgroundFrames::waitForAll()
+{
+    for (int i = 0; i < size(); ++i)
+        get (i);
+}
+
+bool BackgroundFrames::claim (int frame)
+{
+    int expected = pending;
+    return states[(size_t) frame].compare_exchange_strong (expected, claimed);
+}
+
+void BackgroundFrames::renderClaimed (int frame)
+{
+    frames[(size_t) frame] = render (frame);
+
+    {
+        const std::lock_guard<std::mutex> lock (mutex);
+        states[(size_t) frame].store (done, std::memory_order_release);
+
+        // The last frame lets go of what the renderer holds (samples, relief).
+        if (++finishedCount == size())
+            render = nullptr;
+    }
+    finished.notify_all();
+}
+
+void BackgroundFrames::work()
+{
+    for (int frame = nextFrame++; frame < size() && ! stopping; frame = nextFrame++)
+        if (claim (frame))
+            renderClaimed (frame);
+}
+} // namespace kelvane

@@ -1,0 +1,50 @@
+#pragma once
+
+#include <juce_graphics/juce_graphics.h>
+
+#include <atomic>
+#include <condition_variable>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+namespace kelvane
+{
+// The frames of a pre-rendered knob, rendered by worker threads in the
+// background so that an editor can open before all of them exist. A frame
+// asked for before the workers reach it is rendered at once by the asking
+// thread (or awaited, if a worker is on it), so nothing paints before its
+// picture exists, and a frame's pixels never depend on who rendered it.
+class BackgroundFrames
+{
+public:
+    using Render = std::function<juce::Image (int frame)>;
+
+    // With one thread every frame is rendered here, before this returns.
+    BackgroundFrames (int count, int threads, Render render);
+    ~BackgroundFrames();
+
+    const juce::Image& get (int frame);
+    void waitForAll();
+    int size() const { return (int) frames.size(); }
+
+private:
+    enum State { pending, claimed, done };
+
+    bool claim (int frame);
+    void renderClaimed (int frame);
+    void work();
+
+    Render render;
+    std::vector<juce::Image> frames;
+    std::unique_ptr<std::atomic<int>[]> states;
+    std::atomic<int> nextFrame { 0 };
+    std::atomic<bool> stopping { false };
+    int finishedCount = 0;
+    std::mutex mutex;
+    std::condition_variable finished;
+    std::vector<std::thread> workers;
+};
+} // namespace kelvane
