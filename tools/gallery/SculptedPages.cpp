@@ -1,0 +1,153 @@
+// Gallery pages of the sculpted renderers: knob frames, shadows, the well
+// ring, the time knob and carved lettering.
+
+#include "GalleryPage.h"
+
+#include "look/CarvedLayer.h"
+#include "look/KnobRenderer.h"
+#include "look/SculptedTimeKnob.h"
+
+namespace
+{
+const juce::Colour panelColour { 0xff1b1e20 };
+
+// A knob as the panel shows it: its shadow stretched to 4.5 radii, the frame on top.
+void drawKnobWithShadow (juce::Graphics& g, const juce::Image& frame, const juce::Image& shadow,
+                         juce::Point<float> centre, float radius)
+{
+    const float shadowSide = 4.5f * radius;
+    g.drawImage (shadow, juce::Rectangle<float> (shadowSide, shadowSide).withCentre (centre));
+    const float frameSide = 2.0f * 1.29f * radius;
+    g.drawImage (frame, juce::Rectangle<float> (frameSide, frameSide).withCentre (centre));
+}
+
+juce::Image contactSheet (int columns, int rows, int cell)
+{
+    juce::Image sheet (juce::Image::ARGB, columns * cell, rows * cell, true);
+    juce::Graphics (sheet).fillAll (panelColour);
+    return sheet;
+}
+
+template <typename Bank>
+juce::Image knobSheet (const Bank& bank, const juce::Image& shadow, std::initializer_list<int> frames)
+{
+    const int cell = 280;
+    auto sheet = contactSheet ((int) frames.size(), 1, cell);
+    juce::Graphics g (sheet);
+    g.setImageResamplingQuality (juce::Graphics::highResamplingQuality);
+    const float radius = bank.getSize() / (2.0f * 1.29f);
+    int column = 0;
+    for (int f : frames)
+    {
+        drawKnobWithShadow (g, bank.getFrame (f), shadow, { cell * (column + 0.5f), cell * 0.5f }, radius);
+        g.setColour (juce::Colour (0xff6b7176));
+        g.setFont (13.0f);
+        g.drawText ("frame " + juce::String (f), column * cell, cell - 24, cell, 20, juce::Justification::centred);
+        ++column;
+    }
+    return sheet;
+}
+
+// A charcoal-like stand-in texture: soft value noise with fine speckle.
+juce::Image syntheticTexture()
+{
+    juce::Image texture (juce::Image::RGB, 512, 480, false);
+    juce::Random random (7);
+    std::vector<float> coarse (64 * 64);
+    for (auto& c : coarse)
+        c = random.nextFloat();
+    for (int y = 0; y < texture.getHeight(); ++y)
+    {
+        for (int x = 0; x < texture.getWidth(); ++x)
+        {
+            const float fx = x / 8.0f, fy = y / 8.0f;
+            const int ix = (int) fx % 63, iy = (int) fy % 63;
+            const float tx = fx - std::floor (fx), ty = fy - std::floor (fy);
+            const float top = coarse[(size_t) (iy * 64 + ix)] * (1 - tx) + coarse[(size_t) (iy * 64 + ix + 1)] * tx;
+            const float bottom = coarse[(size_t) ((iy + 1) * 64 + ix)] * (1 - tx) + coarse[(size_t) ((iy + 1) * 64 + ix + 1)] * tx;
+            const float value = 0.1f + 0.025f * (top * (1 - ty) + bottom * ty) + 0.012f * random.nextFloat();
+            texture.setPixelAt (x, y, juce::Colour::fromFloatRGBA (value * 0.97f, value, value * 1.02f, 1.0f));
+        }
+    }
+    return texture;
+}
+
+juce::Path letteringPath (const juce::String& text, float height, juce::Point<float> origin)
+{
+    juce::GlyphArrangement glyphs;
+    glyphs.addLineOfText (juce::Font (height, juce::Font::bold), text, origin.x, origin.y);
+    juce::Path path;
+    glyphs.createPath (path);
+    return path;
+}
+
+GalleryPage graphiteFrames ("knob-frames", [] (const juce::File& folder)
+{
+    const auto bank = kelvane::graphiteFrameBank();
+    GalleryPage::writePng (knobSheet (*bank, kelvane::knobShadowImage (false), { 0, 60, 120, 150, 180, 240 }),
+                           folder.getChildFile ("knob-frames.png"));
+    GalleryPage::writePng (bank->getFrame (120), folder.getChildFile ("knob-frame-120.png"));
+});
+
+GalleryPage shadows ("knob-shadows", [] (const juce::File& folder)
+{
+    auto sheet = contactSheet (2, 1, 420);
+    juce::Graphics g (sheet);
+    g.drawImageAt (kelvane::knobShadowImage (false), 18, 18);
+    g.drawImageAt (kelvane::knobShadowImage (true), 438, 18);
+    GalleryPage::writePng (sheet, folder.getChildFile ("knob-shadows.png"));
+});
+
+GalleryPage wellRing ("knob-well-ring", [] (const juce::File& folder)
+{
+    const auto ring = kelvane::makeKnobWellRing (43.8f, 68.0f);
+    auto sheet = contactSheet (1, 1, ring.getWidth() + 40);
+    juce::Graphics g (sheet);
+    const auto centre = sheet.getBounds().toFloat().getCentre();
+    g.setColour (juce::Colour (0xff0a0b0c));
+    g.fillEllipse (juce::Rectangle<float> (2 * 4 * 43.8f, 2 * 4 * 43.8f).withCentre (centre));
+    g.drawImageAt (ring, 20, 20);
+    GalleryPage::writePng (sheet, folder.getChildFile ("knob-well-ring.png"));
+});
+
+GalleryPage timeKnob ("time-knob", [] (const juce::File& folder)
+{
+    const auto knob = kelvane::sculptedTimeKnob();
+    GalleryPage::writePng (knobSheet (*knob, kelvane::knobShadowImage (true), { 0, 60, 120, 150, 180, 240 }),
+                           folder.getChildFile ("time-knob-frames.png"));
+    GalleryPage::writePng (knob->getFrame (120), folder.getChildFile ("time-knob-120.png"));
+});
+
+// The lettering over the texture it was carved from, 4 pixels per unit.
+juce::Image carvedView (const kelvane::CarvedLayer& layer, const juce::Image& texture, juce::Rectangle<float> textureArea,
+                        juce::Rectangle<float> view)
+{
+    constexpr float scale = 4.0f;
+    juce::Image image (juce::Image::ARGB, (int) (view.getWidth() * scale), (int) (view.getHeight() * scale), true);
+    juce::Graphics g (image);
+    g.addTransform (juce::AffineTransform::translation (-view.getX(), -view.getY()).scaled (scale));
+    g.drawImage (texture, textureArea);
+    kelvane::drawCarvedLayer (layer, g);
+    return image;
+}
+
+GalleryPage carving ("carved-lettering", [] (const juce::File& folder)
+{
+    const auto texture = syntheticTexture();
+    const juce::Rectangle<float> area (0, 0, 495, 457);
+    const auto path = letteringPath ("KELVANE  delay", 26.0f, { 20.0f, 40.0f });
+    const juce::Rectangle<float> view (12, 14, 230, 36);
+
+    kelvane::CarvedLayer plain, bold;
+    kelvane::carvePath (plain, path, texture, area, 3, false);
+    kelvane::carvePath (bold, path, texture, area, 3, true);
+
+    const auto top = carvedView (plain, texture, area, view);
+    const auto bottom = carvedView (bold, texture, area, view);
+    juce::Image sheet (juce::Image::ARGB, top.getWidth(), 2 * top.getHeight(), true);
+    juce::Graphics g (sheet);
+    g.drawImageAt (top, 0, 0);
+    g.drawImageAt (bottom, 0, top.getHeight());
+    GalleryPage::writePng (sheet, folder.getChildFile ("carved-lettering.png"));
+});
+} // namespace
