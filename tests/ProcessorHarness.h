@@ -28,7 +28,7 @@ public:
         bool playing = true;
     };
 
-    explicit ProcessorHarness (double sampleRate = 48000.0, int channels = 2);
+    explicit ProcessorHarness (double sampleRate = 48000.0, int channels = 2, int sidechainChannels = 0);
 
     void set (const char* id, float value);
     float get (const char* id) const;
@@ -36,9 +36,16 @@ public:
     void process (juce::AudioBuffer<float>& buffer);
     juce::AudioBuffer<float> processSilence (int numSamples);
     juce::AudioBuffer<float> processImpulse (int numSamples, float left = 1.0f, float right = 1.0f);
+    // Runs the whole signal through in blocks and returns the main-bus output.
+    juce::AudioBuffer<float> run (const juce::AudioBuffer<float>& main, int blockSize = 512,
+                                  const juce::AudioBuffer<float>* sidechain = nullptr);
+
+    static juce::AudioBuffer<float> noise (int channels, int numSamples, float level, int seed = 1);
+    static juce::AudioBuffer<float> sine (int channels, int numSamples, double hz, double rate, float level);
 
     std::unique_ptr<DelayProcessor> processor = std::make_unique<DelayProcessor>();
     PlayHead playHead;
     int channels;
+    int sidechainChannels;
     double sampleRate;
 };

@@ -1,0 +1,25 @@
+# Installs the Debian packages named as arguments that are not installed yet.
+# Sourced by the set-up scripts.
+
+kelvane_install_packages() {
+    local missing=()
+    for package in "$@"; do
+        dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q "install ok installed" || missing+=("$package")
+    done
+    [ ${#missing[@]} -eq 0 ] && return 0
+
+    local sudo=""
+    [ "$(id -u)" -eq 0 ] || sudo="sudo"
+    echo "Installing: ${missing[*]}"
+    $sudo apt-get update -qq
+    DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}"
+}
+
+KELVANE_BUILD_PACKAGES=(cmake ninja-build g++ pkg-config ccache juce-modules-source)
+KELVANE_TEST_PACKAGES=(googletest libgtest-dev libbenchmark-dev xvfb xauth)
+
+# The fonts come from the npm registry; any working npm will do.
+kelvane_install_build_packages() {
+    kelvane_install_packages "${KELVANE_BUILD_PACKAGES[@]}" "$@"
+    command -v npm >/dev/null 2>&1 || kelvane_install_packages npm
+}

@@ -1,0 +1,232 @@
+#include "HostedPlugin.h"
+
+#include "processor/DelayProcessor.h"
+
+#include <iomanip>
+
+namespace
+{
+// The plug-in's own vocabulary, in creation order.
+juce::StringArray knownParameterIds()
+{
+    DelayProcessor vocabulary;
+    juce::StringArray ids;
+    for (auto* parameter : vocabulary.getParameters())
+        if (auto* ranged = dynamic_cast<juce::RangedAudioParameter*> (parameter))
+            ids.add (ranged->getParameterID());
+    return ids;
+}
+
+// The VST3 wrapper publishes each parameter under a hash of its string ID,
+// with the sign bit cleared for hosts that dislike negative IDs.
+juce::String vst3IdFor (const juce::String& id)
+{
+    return juce::String ((juce::uint32) id.hashCode() & 0x7fffffffu);
+}
+
+std::string layoutName (const juce::AudioChannelSet& set)
+{
+    return set.isDisabled() ? "none" : set.getDescription().toLowerCase().toStdString();
+}
+
+std::string quoted (const juce::String& text)
+{
+    return "'" + text.toStdString() + "'";
+}
+} // namespace
+
+juce::File HostedPlugin::defaultBundle()
+{
+    const juce::File built (KELVANE_BUILT_BUNDLE);
+    if (built.isDirectory())
+        return built;
+    return juce::File::getSpecialLocation (juce::File::userHomeDirectory).getChildFile (".vst3/Kelvane.vst3");
+}
+
+HostedPlugin::HostedPlugin (const juce::File& bundleIn, double sampleRate, int blockSize)
+    : bundle (bundleIn)
+{
+    if (! bundle.exists())
+        throw RenderError ("plug-in not found: " + bundle.getFullPathName().toStdString());
+
+    juce::VST3PluginFormat format;
+    juce::OwnedArray<juce::PluginDescription> types;
+    format.findAllTypesForFile (types, bundle.getFullPathName());
+    if (types.isEmpty())
+        throw RenderError ("no VST3 plug-in could be loaded from " + bundle.getFullPathName().toStdString());
+
+    description = *types[0];
+    juce::String error;
+    plugin = format.createInstanceFromDescription (description, sampleRate, blockSize, error);
+    if (plugin == nullptr)
+        throw RenderError ("the plug-in in " + bundle.getFullPathName().toStdString() + " did not load: "
+                           + (error.isEmpty() ? std::string ("no reason given") : error.toStdString()));
+
+    const auto ids = knownParameterIds();
+    for (auto* parameter : plugin->getParameters())
+    {
+        auto* hosted = dynamic_cast<juce::HostedAudioProcessorParameter*> (parameter);
+        auto id = hosted != nullptr ? hosted->getParameterID() : juce::String (parameter->getParameterIndex());
+        for (const auto& known : ids)
+            if (vst3IdFor (known) == id)
+                id = known;
+        parameters.push_back ({ id, parameter, choicesOf (*parameter) });
+    }
+}
+
+juce::StringArray HostedPlugin::choicesOf (juce::AudioProcessorParameter& parameter)
+{
+    juce::StringArray names;
+    const auto steps = parameter.getNumSteps();
+    if (! parameter.isDiscrete() || steps < 2 || steps > 128)
+        return names;
+
+    for (int i = 0; i < steps; ++i)
+        names.add (parameter.getText ((float) i / (float) (steps - 1), 64));
+    return names;
+}
+
+void HostedPlugin::configureBuses (int mainChannels, int sidechainChannels)
+{
+    const auto setFor = [] (int channels)
+    {
+        return channels == 0 ? juce::AudioChannelSet::disabled() : juce::AudioChannelSet::canonicalChannelSet (channels);
+    };
+
+    auto layout = plugin->getBusesLayout();
+    layout.inputBuses.getReference (0) = setFor (mainChannels);
+    layout.outputBuses.getReference (0) = setFor (mainChannels);
+    if (layout.inputBuses.size() > 1)
+        layout.inputBuses.getReference (1) = setFor (sidechainChannels);
+    else if (sidechainChannels > 0)
+        throw RenderError ("this plug-in has no sidechain input");
+
+    if (! plugin->setBusesLayout (layout))
+        throw RenderError ("the plug-in refused a layout of " + std::to_string (mainChannels) + " main and "
+                           + std::to_string (sidechainChannels) + " sidechain channels");
+}
+
+const HostedPlugin::Parameter& HostedPlugin::find (const juce::String& id) const
+{
+    for (const auto& p : parameters)
+        if (p.id == id)
+            return p;
+    throw UsageError ("unknown parameter ID " + quoted (id) + " (--info lists them)");
+}
+
+HostedPlugin::Change HostedPlugin::resolve (const ParameterSetting& setting) const
+{
+    const auto& p = find (setting.id);
+
+    if (! p.choices.isEmpty())
+    {
+        for (int i = 0; i < p.choices.size(); ++i)
+            if (p.choices[i].equalsIgnoreCase (setting.value) || setting.value == juce::String (i))
+                return { p.parameter, (float) i / (float) (p.choices.size() - 1) };
+
+        throw UsageError (quoted (setting.value) + " is not a choice of " + setting.id.toStdString() + " ("
+                          + p.choices.joinIntoString (", ").toStdString() + ")");
+    }
+
+    const auto value = parseNumber (setting.value, "the value of " + setting.id);
+    const auto low = p.parameter->getText (0.0f, 64).getDoubleValue();
+    const auto high = p.parameter->getText (1.0f, 64).getDoubleValue();
+    if (value < low || value > high)
+        throw UsageError (setting.id.toStdString() + "=" + setting.value.toStdString() + " is out of range ("
+                          + juce::String (low).toStdString() + " to " + juce::String (high).toStdString() + ")");
+
+    return { p.parameter, p.parameter->getValueForText (juce::String (value, 6)) };
+}
+
+void HostedPlugin::printInfo (std::ostream& out)
+{
+    out << description.name << " " << description.version << " by " << description.manufacturerName << "\n"
+        << "  format " << description.pluginFormatName << ", category " << description.category
+        << ", id " << description.createIdentifierString() << "\n"
+        << "  bundle " << bundle.getFullPathName() << "\n"
+        << "  MIDI in " << (plugin->acceptsMidi() ? "yes" : "no") << ", latency " << plugin->getLatencySamples()
+        << " samples\n";
+
+    out << "Buses:\n";
+    for (const bool isInput : { true, false })
+        for (int i = 0; i < plugin->getBusCount (isInput); ++i)
+        {
+            auto* bus = plugin->getBus (isInput, i);
+            out << "  " << (isInput ? "input  " : "output ") << std::left << std::setw (10) << bus->getName()
+                << " default " << layoutName (bus->getDefaultLayout())
+                << (bus->isEnabledByDefault() ? "" : " (off until the host enables it)") << "\n";
+        }
+
+    printLayouts (out);
+
+    out << "Parameters (" << parameters.size() << ", in host order):\n";
+    int index = 1;
+    for (const auto& p : parameters)
+    {
+        auto& parameter = *p.parameter;
+        out << "  " << std::right << std::setw (2) << index++ << "  " << std::left << std::setw (15) << p.id
+            << std::setw (18) << parameter.getName (64);
+
+        const auto defaultText = parameter.getText (parameter.getDefaultValue(), 64);
+        if (p.choices.isEmpty())
+        {
+            const auto range = parameter.getText (0.0f, 64) + " to " + parameter.getText (1.0f, 64);
+            out << std::setw (20) << range << std::setw (5) << parameter.getLabel() << " default " << defaultText;
+        }
+        else
+        {
+            const bool isSwitch = p.choices == juce::StringArray ({ "Off", "On" });
+            out << (isSwitch ? "switch " : "choices ") << p.choices.joinIntoString (" | ") << "; default " << defaultText;
+        }
+        out << "\n";
+    }
+}
+
+void HostedPlugin::printLayouts (std::ostream& out)
+{
+    using Set = juce::AudioChannelSet;
+    const Set mains[] = { Set::mono(), Set::stereo(), Set::createLCR(), Set::create5point1() };
+    const Set sidechains[] = { Set::disabled(), Set::mono(), Set::stereo(), Set::quadraphonic() };
+    const auto original = plugin->getBusesLayout();
+
+    out << "Accepted layouts (main in -> out, sidechain):\n";
+    for (const auto& main : mains)
+    {
+        juce::StringArray accepted;
+        for (const auto& sidechain : sidechains)
+        {
+            auto layout = original;
+            layout.inputBuses.getReference (0) = main;
+            layout.outputBuses.getReference (0) = main;
+            if (layout.inputBuses.size() > 1)
+                layout.inputBuses.getReference (1) = sidechain;
+            if (plugin->checkBusesLayoutSupported (layout))
+                accepted.add (layoutName (sidechain));
+        }
+        out << "  " << std::left << std::setw (14) << layoutName (main) << "-> " << std::setw (14) << layoutName (main)
+            << (accepted.isEmpty() ? "rejected" : "sidechain " + accepted.joinIntoString (", ")) << "\n";
+    }
+}
+
+juce::MemoryBlock HostedPlugin::saveState()
+{
+    juce::MemoryBlock hostState;
+    plugin->getStateInformation (hostState);
+
+    juce::MemoryBlock component;
+    const auto xml = juce::AudioProcessor::getXmlFromBinary (hostState.getData(), (int) hostState.getSize());
+    const auto* node = xml != nullptr ? xml->getChildByName ("IComponent") : nullptr;
+    if (node == nullptr || ! component.fromBase64Encoding (node->getAllSubText()))
+        throw RenderError ("the plug-in returned no state");
+    return component;
+}
+
+void HostedPlugin::restoreState (const juce::MemoryBlock& componentState)
+{
+    juce::XmlElement hostState ("VST3PluginState");
+    hostState.createNewChildElement ("IComponent")->addTextElement (componentState.toBase64Encoding());
+
+    juce::MemoryBlock block;
+    juce::AudioProcessor::copyXmlToBinary (hostState, block);
+    plugin->setStateInformation (block.getData(), (int) block.getSize());
+}

@@ -1,0 +1,51 @@
+#pragma once
+
+#include "RenderOptions.h"
+
+#include <juce_audio_processors/juce_audio_processors.h>
+
+#include <memory>
+#include <ostream>
+
+// Kelvane loaded from its .vst3 bundle through VST3 hosting, the road a DAW
+// takes. Parameters are addressed by their string IDs, which the VST3 side
+// only knows as hashes.
+class HostedPlugin
+{
+public:
+    static juce::File defaultBundle();
+
+    HostedPlugin (const juce::File& bundle, double sampleRate, int blockSize);
+
+    juce::AudioPluginInstance& instance() { return *plugin; }
+
+    void configureBuses (int mainChannels, int sidechainChannels);
+    void printInfo (std::ostream& out);
+
+    struct Change
+    {
+        juce::AudioProcessorParameter* parameter;
+        float normalised;
+    };
+    Change resolve (const ParameterSetting& setting) const;
+
+    juce::MemoryBlock saveState();
+    void restoreState (const juce::MemoryBlock& componentState);
+
+private:
+    struct Parameter
+    {
+        juce::String id;
+        juce::AudioProcessorParameter* parameter;
+        juce::StringArray choices; // empty for continuous parameters
+    };
+
+    const Parameter& find (const juce::String& id) const;
+    static juce::StringArray choicesOf (juce::AudioProcessorParameter& parameter);
+    void printLayouts (std::ostream& out);
+
+    juce::File bundle;
+    juce::PluginDescription description;
+    std::unique_ptr<juce::AudioPluginInstance> plugin;
+    std::vector<Parameter> parameters;
+};
