@@ -4,8 +4,12 @@
 #include "GalleryPage.h"
 
 #include "look/CarvedLayer.h"
+#include "look/CarvedLogo.h"
 #include "look/KnobRenderer.h"
+#include "look/ResourceLoading.h"
 #include "look/SculptedTimeKnob.h"
+
+#include <AssetData.h>
 
 namespace
 {
@@ -46,30 +50,6 @@ juce::Image knobSheet (const Bank& bank, const juce::Image& shadow, std::initial
         ++column;
     }
     return sheet;
-}
-
-// A charcoal-like stand-in texture: soft value noise with fine speckle.
-juce::Image syntheticTexture()
-{
-    juce::Image texture (juce::Image::RGB, 512, 480, false);
-    juce::Random random (7);
-    std::vector<float> coarse (64 * 64);
-    for (auto& c : coarse)
-        c = random.nextFloat();
-    for (int y = 0; y < texture.getHeight(); ++y)
-    {
-        for (int x = 0; x < texture.getWidth(); ++x)
-        {
-            const float fx = x / 8.0f, fy = y / 8.0f;
-            const int ix = (int) fx % 63, iy = (int) fy % 63;
-            const float tx = fx - std::floor (fx), ty = fy - std::floor (fy);
-            const float top = coarse[(size_t) (iy * 64 + ix)] * (1 - tx) + coarse[(size_t) (iy * 64 + ix + 1)] * tx;
-            const float bottom = coarse[(size_t) ((iy + 1) * 64 + ix)] * (1 - tx) + coarse[(size_t) ((iy + 1) * 64 + ix + 1)] * tx;
-            const float value = 0.1f + 0.025f * (top * (1 - ty) + bottom * ty) + 0.012f * random.nextFloat();
-            texture.setPixelAt (x, y, juce::Colour::fromFloatRGBA (value * 0.97f, value, value * 1.02f, 1.0f));
-        }
-    }
-    return texture;
 }
 
 juce::Path letteringPath (const juce::String& text, float height, juce::Point<float> origin)
@@ -133,7 +113,7 @@ juce::Image carvedView (const kelvane::CarvedLayer& layer, const juce::Image& te
 
 GalleryPage carving ("carved-lettering", [] (const juce::File& folder)
 {
-    const auto texture = syntheticTexture();
+    const auto texture = kelvane::panelTextureImage();
     const juce::Rectangle<float> area (0, 0, 495, 457);
     const auto path = letteringPath ("KELVANE  delay", 26.0f, { 20.0f, 40.0f });
     const juce::Rectangle<float> view (12, 14, 230, 36);
@@ -149,5 +129,38 @@ GalleryPage carving ("carved-lettering", [] (const juce::File& folder)
     g.drawImageAt (top, 0, 0);
     g.drawImageAt (bottom, 0, top.getHeight());
     GalleryPage::writePng (sheet, folder.getChildFile ("carved-lettering.png"));
+});
+std::unique_ptr<kelvane::CarvedLogo> makeLogo (bool withAmber)
+{
+    const auto banner = juce::XmlDocument::parse (kelvane::svgText (AssetData::Logo_banner_svg, AssetData::Logo_banner_svgSize));
+    if (banner == nullptr)
+        throw std::runtime_error ("the banner does not parse");
+
+    const auto amber = withAmber ? kelvane::imageFromPng (AssetData::logo_carved_amber_png, AssetData::logo_carved_amber_pngSize) : juce::Image();
+    return std::make_unique<kelvane::CarvedLogo> (*banner, kelvane::imageFromPng (AssetData::carved_gemstones_png, AssetData::carved_gemstones_pngSize),
+                                                  kelvane::panelTextureImage(), juce::Rectangle<float> (0, 0, 495, 457),
+                                                  juce::Rectangle<float> (12, 5, 205, 35), amber,
+                                                  juce::Rectangle<float> (34.978241f, 6.557507f, 21.392616f, 22.422955f), 3);
+}
+
+// The top left of the panel with the logo, at 4 pixels per unit.
+juce::Image logoView (const kelvane::CarvedLogo& logo)
+{
+    const juce::Rectangle<float> view (0, 0, 230, 46);
+    juce::Image image (juce::Image::ARGB, 4 * (int) view.getWidth(), 4 * (int) view.getHeight(), true);
+    juce::Graphics g (image);
+    g.addTransform (juce::AffineTransform::scale (4.0f));
+    g.drawImage (kelvane::panelTextureImage(), { 0, 0, 495, 457 });
+    logo.draw (g);
+    return image;
+}
+
+GalleryPage logo ("carved-logo", [] (const juce::File& folder)
+{
+    const auto withAmber = makeLogo (true);
+    const auto fromAtlas = makeLogo (false);
+    GalleryPage::writePng (logoView (*withAmber), folder.getChildFile ("carved-logo.png"));
+    GalleryPage::writePng (logoView (*fromAtlas), folder.getChildFile ("carved-logo-atlas-gem.png"));
+    GalleryPage::writePng (withAmber->getGemLightLayer().image, folder.getChildFile ("carved-logo-gem-light.png"));
 });
 } // namespace
