@@ -164,3 +164,81 @@ GalleryPage logo ("carved-logo", [] (const juce::File& folder)
     GalleryPage::writePng (withAmber->getGemLightLayer().image, folder.getChildFile ("carved-logo-gem-light.png"));
 });
 } // namespace
+
+#include "controls/LeverCaps.h"
+#include "look/EnvelopeSliderAppearance.h"
+#include "look/GlowArc.h"
+#include "look/GraphiteKnobLookAndFeel.h"
+#include "look/Palette.h"
+#include "look/RecessedSlot.h"
+
+namespace
+{
+constexpr float looksZoom = 4.0f;
+
+void paintSlider (juce::Graphics& g, juce::Slider& slider, juce::Point<float> at)
+{
+    const juce::Graphics::ScopedSaveState state (g);
+    g.addTransform (juce::AffineTransform::translation (at));
+    slider.paintEntireComponent (g, false);
+}
+
+// Graphite knobs at several positions in amber and in the output knob's blue,
+// the amber glow at falling intensities, recessed slots and the envelope slider.
+GalleryPage knobLooks ("knob-looks", [] (const juce::File& folder)
+{
+    skin::GraphiteKnobLookAndFeel amber (kelvane::palette::accent), blue (juce::Colour (0xff42b9ff));
+    juce::Image sheet (juce::Image::ARGB, (int) (300 * looksZoom), (int) (180 * looksZoom), true);
+    juce::Graphics g (sheet);
+    g.addTransform (juce::AffineTransform::scale (looksZoom));
+    g.drawImage (kelvane::panelTextureImage(), { 0, 0, 495, 457 });
+
+    const float positions[] { 0.0f, 0.3f, 0.62f, 1.0f };
+    for (int row = 0; row < 2; ++row)
+    {
+        for (int i = 0; i < 4; ++i)
+        {
+            juce::Slider knob (juce::Slider::RotaryHorizontalVerticalDrag, juce::Slider::NoTextBox);
+            knob.setLookAndFeel (row == 0 ? &amber : &blue);
+            knob.setRotaryParameters (juce::degreesToRadians (-135.0f), juce::degreesToRadians (135.0f), true);
+            knob.setRange (0.0, 1.0);
+            knob.setValue (positions[i], juce::dontSendNotification);
+            knob.setBounds (0, 0, 46, 46);
+            const juce::Point<float> at (12.0f + 62.0f * (float) i, 10.0f + 56.0f * (float) row);
+            const float shadowSide = 4.5f * (20.0f - 0.8f); // 4.5 knob radii
+            g.drawImage (kelvane::knobShadowImage (false), juce::Rectangle<float> (shadowSide, shadowSide).withCentre (at + juce::Point<float> (23.0f, 23.0f)));
+            paintSlider (g, knob, at);
+            knob.setLookAndFeel (nullptr);
+        }
+    }
+
+    for (int i = 0; i < 4; ++i)
+    {
+        juce::Path arc;
+        arc.addCentredArc (270.0f, 20.0f + 34.0f * (float) i, 12.0f, 12.0f, 0.0f, -2.3f, 1.2f, true);
+        kelvane::drawAmberGlowArc (g, arc, 1.0f - 0.3f * (float) i, 1.0f + 0.4f * (float) i);
+    }
+
+    kelvane::drawRecessedSlot (g, { 12.0f, 124.0f, 100.0f, 3.2f });
+    kelvane::drawRecessedSlot (g, { 12.0f, 134.0f, 100.0f, 9.0f });
+    kelvane::drawRecessedSlot (g, { 122.0f, 118.0f, 9.0f, 40.0f });
+
+    kelvane::EnvelopeSliderAppearance envelope;
+    envelope.font = juce::Font (amber.regularTypeface);
+    envelope.thumbImage = kelvane::makeHorizontalLeverCap();
+    for (int i = 0; i < 2; ++i)
+    {
+        envelope.compact = i == 1;
+        envelope.highlight = 0.6f * (float) i;
+        juce::Slider slider (juce::Slider::LinearHorizontal, juce::Slider::NoTextBox);
+        slider.setLookAndFeel (&envelope);
+        slider.setRange (-1.0, 1.0);
+        slider.setValue (i == 0 ? 0.42 : -0.27, juce::dontSendNotification);
+        slider.setBounds (0, 0, 110, 38);
+        paintSlider (g, slider, { 140.0f, 118.0f + 20.0f * (float) i });
+        slider.setLookAndFeel (nullptr);
+    }
+
+    GalleryPage::writePng (sheet, folder.getChildFile ("knob-looks.png"));
+});
+} // namespace
