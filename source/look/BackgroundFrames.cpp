@@ -1,5 +1,11 @@
 #include "look/BackgroundFrames.h"
 
+#if JUCE_LINUX
+ #include <sys/resource.h>
+ #include <sys/syscall.h>
+ #include <unistd.h>
+#endif
+
 namespace kelvane
 {
 BackgroundFrames::BackgroundFrames (int count, int threads, Render renderIn)
@@ -17,7 +23,11 @@ BackgroundFrames::BackgroundFrames (int count, int threads, Render renderIn)
     }
 
     for (int t = 0; t < threads; ++t)
-        workers.emplace_back ([this] { work(); });
+        workers.emplace_back ([this]
+        {
+            yieldToForeground();
+            work();
+        });
 }
 
 BackgroundFrames::~BackgroundFrames()
@@ -52,6 +62,15 @@ void BackgroundFrames::waitForAll()
 {
     for (int i = 0; i < size(); ++i)
         get (i);
+}
+
+// The workers give way to whatever the editor and the host are doing: frames
+// that something waits for are rendered by the thread that waits.
+void BackgroundFrames::yieldToForeground()
+{
+   #if JUCE_LINUX
+    setpriority (PRIO_PROCESS, (id_t) syscall (SYS_gettid), 10);
+   #endif
 }
 
 bool BackgroundFrames::claim (int frame)

@@ -33,6 +33,7 @@ public:
 private:
     enum State { pending, claimed, done };
 
+    static void yieldToForeground();
     bool claim (int frame);
     void renderClaimed (int frame);
     void work();

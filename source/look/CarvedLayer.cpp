@@ -62,13 +62,18 @@ std::vector<float> signedDistance (const std::vector<float>& alpha, int w, int h
     for (size_t i = 0; i < alpha.size(); ++i)
         (alpha[i] >= 128.0f / 255.0f ? toInside : toOutside)[i] = 0.0f;
 
-    chamferDistance (toOutside, w, h);
-    chamferDistance (toInside, w, h);
+    renderInParallel (2, renderThreadCount(), [&] (int field) { chamferDistance (field == 0 ? toOutside : toInside, w, h); });
 
     std::vector<float> s (alpha.size());
     for (size_t i = 0; i < s.size(); ++i)
         s[i] = (toOutside[i] - toInside[i]) / pixelsPerUnit;
     return s;
+}
+
+double pow28 (double v)
+{
+    const double v2 = v * v, v4 = v2 * v2, v8 = v4 * v4, v16 = v8 * v8;
+    return v16 * v8 * v4;
 }
 
 // How far down the groove wall a pixel is (0 at the edge, 1 on the floor).
@@ -100,45 +105,38 @@ std::vector<double> heightField (const std::vector<float>& s, const std::vector<
 void chamferDistance (std::vector<float>& d, int w, int h)
 {
     constexpr float diagonal = 1.414214f;
-    const auto at = [&d, w] (int x, int y) -> float& { return d[(size_t) (y * w + x)]; };
 
-    for (int y = 0; y < h; ++y)
+    // One pass: every entry takes the smallest of itself and its already
+    // visited neighbours (the row before, and the entry before it in its row),
+    // walking rows and entries in `step` direction.
+    const auto pass = [&] (int firstRow, int step)
     {
-        for (int x = 0; x < w; ++x)
+        for (int y = firstRow, visited = 0; visited < h; y += step, ++visited)
         {
-            float v = at (x, y);
-            if (x > 0)
-                v = std::min (v, at (x - 1, y) + 1.0f);
-            if (y > 0)
-            {
-                v = std::min (v, at (x, y - 1) + 1.0f);
-                if (x > 0)
-                    v = std::min (v, at (x - 1, y - 1) + diagonal);
-                if (x < w - 1)
-                    v = std::min (v, at (x + 1, y - 1) + diagonal);
-            }
-            at (x, y) = v;
-        }
-    }
+            float* row = &d[(size_t) (y * w)];
+            const float* previous = visited > 0 ? &d[(size_t) ((y - step) * w)] : nullptr;
+            const int firstX = step > 0 ? 0 : w - 1;
 
-    for (int y = h - 1; y >= 0; --y)
-    {
-        for (int x = w - 1; x >= 0; --x)
-        {
-            float v = at (x, y);
-            if (x < w - 1)
-                v = std::min (v, at (x + 1, y) + 1.0f);
-            if (y < h - 1)
+            for (int x = firstX, seen = 0; seen < w; x += step, ++seen)
             {
-                v = std::min (v, at (x, y + 1) + 1.0f);
-                if (x < w - 1)
-                    v = std::min (v, at (x + 1, y + 1) + diagonal);
-                if (x > 0)
-                    v = std::min (v, at (x - 1, y + 1) + diagonal);
+                float v = row[x];
+                if (seen > 0)
+                    v = std::min (v, row[x - step] + 1.0f);
+                if (previous != nullptr)
+                {
+                    v = std::min (v, previous[x] + 1.0f);
+                    if (seen > 0)
+                        v = std::min (v, previous[x - step] + diagonal);
+                    if (seen < w - 1)
+                        v = std::min (v, previous[x + step] + diagonal);
+                }
+                row[x] = v;
             }
-            at (x, y) = v;
         }
-    }
+    };
+
+    pass (0, 1);
+    pass (h - 1, -1);
 }
 
 void carvePath (CarvedLayer& out, const juce::Path& path, const juce::Image& texture,
@@ -194,7 +192,7 @@ void carvePath (CarvedLayer& out, const juce::Path& path, const juce::Image& tex
 
             const double diffuse = std::max (0.0, 0.572 * nz - 0.82 * ny);
             const double shade = style.ambient + (1.0 - style.ambient) * diffuse / 0.572;
-            const double spec = style.specular * std::max (0.0, std::pow (std::max (0.0, 0.866025 * nz - 0.5 * ny), 28.0) - 0.018);
+            const double spec = style.specular * std::max (0.0, pow28 (std::max (0.0, 0.866025 * nz - 0.5 * ny)) - 0.018);
             const double shadow = 1.0 - style.edgeShadow * alpha[i] * (1.0 - alpha[at (x, std::max (0, y - shadowReach))]);
             const double t2 = wallDepth (s[i], tail[i] ? 0.2 : style.wall);
             const double gain = 1.0 + ((tail[i] ? 2.35 : style.floorGain) - 1.0) * t2;

@@ -2,7 +2,10 @@
 
 #include "look/LogoWordsSvg.h"
 #include "look/RenderMath.h"
+#include "look/RenderThreads.h"
 #include "look/ResourceLoading.h"
+
+#include <tuple>
 
 namespace kelvane
 {
@@ -188,7 +191,7 @@ void renderGemLight (CarvedLayer& out, const juce::Image& amber, juce::Rectangle
 
     // The silhouette pushed down the panel, furthest under the gem's middle.
     std::vector<float> nearField (alpha.size()), farField (alpha.size()), weight (alpha.size());
-    for (int y = 0; y < h; ++y)
+    renderInParallel (h, renderThreadCount(), [&] (int y)
     {
         for (int x = 0; x < w; ++x)
         {
@@ -204,13 +207,17 @@ void renderGemLight (CarvedLayer& out, const juce::Image& amber, juce::Rectangle
             farField[i] = sampleRow (alpha, w, h, x, f);
             weight[i] = (float) ((0.72 + 0.28 * down (n)) * across (x));
         }
-    }
+    });
 
     std::vector<float> contact, nearSharp, nearSoft, farSoft;
-    blurField (contact, alpha, w, h, 0.18f);
-    blurField (nearSharp, nearField, w, h, 0.43f);
-    blurField (nearSoft, nearField, w, h, 0.6f);
-    blurField (farSoft, farField, w, h, 0.6f);
+    const std::tuple<std::vector<float>*, const std::vector<float>*, float> blurs[] {
+        { &contact, &alpha, 0.18f }, { &nearSharp, &nearField, 0.43f }, { &nearSoft, &nearField, 0.6f }, { &farSoft, &farField, 0.6f }
+    };
+    renderInParallel (4, renderThreadCount(), [&] (int i)
+    {
+        const auto& [out, in, sigma] = blurs[i];
+        blurField (*out, *in, w, h, sigma);
+    });
 
     juce::Image light (juce::Image::ARGB, w, h, true, juce::SoftwareImageType());
     juce::Image::BitmapData pixels (light, juce::Image::BitmapData::writeOnly);

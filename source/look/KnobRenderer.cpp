@@ -76,7 +76,7 @@ double softVisibility (const KnobHit& hit, int profile)
                         hit.position.z + 0.002 * hit.normal.z };
     int open = 0;
     for (const auto& direction : directions)
-        if (intersectKnob (profile, origin, direction).t >= missed)
+        if (intersectKnob (profile, origin, direction, true).t >= missed)
             ++open;
 
     return 0.04 * open;
@@ -160,12 +160,12 @@ double sampleCoordinate (int index, int samplesPerSide, double extent)
 }
 } // namespace
 
-KnobHit intersectKnob (int profile, const Vec3& o, const Vec3& d)
+KnobHit intersectKnob (int profile, const Vec3& o, const Vec3& d, bool firstHitIsEnough)
 {
     const auto& points = profilePoints (profile);
     KnobHit best;
 
-    for (size_t k = 1; k < points.size(); ++k)
+    for (size_t k = 1; k < points.size() && ! (firstHitIsEnough && best.t < missed); ++k)
     {
         const auto [r0, h0] = points[k - 1];
         const auto [r1, h1] = points[k];
@@ -309,12 +309,15 @@ void shadeKnobFrame (const KnobSample& sample, const KnobRenderSettings& setting
 
 double knobGroundShadow (int profile, double u, double v)
 {
-    const double reach = std::max (std::hypot (u, v) - 1.0, 0.0) / 0.038;
+    const double reach = std::max (std::sqrt (u * u + v * v) - 1.0, 0.0) / 0.038;
     const double contact = 0.55 * std::exp (-reach * reach);
 
     double d = std::numeric_limits<double>::max();
     for (const auto& disc : shadowDiscs (profile))
-        d = std::min (d, (std::hypot (u, v - disc.centreY) - disc.radius) / disc.softness);
+    {
+        const double dv = v - disc.centreY;
+        d = std::min (d, (std::sqrt (u * u + dv * dv) - disc.radius) / disc.softness);
+    }
 
     const double cast = 0.29 * std::erfc (d);
     return 1.0 - (1.0 - cast) * (1.0 - contact);

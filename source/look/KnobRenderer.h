@@ -43,7 +43,9 @@ struct KnobHit
     bool topCap = false;
 };
 
-KnobHit intersectKnob (int profile, const render::Vec3& origin, const render::Vec3& direction);
+// The nearest hit of a ray on the solid; with `firstHitIsEnough` any hit
+// (for shadow rays, which only ask whether the knob is in the way).
+KnobHit intersectKnob (int profile, const render::Vec3& origin, const render::Vec3& direction, bool firstHitIsEnough = false);
 
 double fluteBand (const KnobSample&, const KnobRenderSettings&);
 
