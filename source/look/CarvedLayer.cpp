@@ -7,7 +7,7 @@ namespace kelvane
 {
 namespace
 {
-constexpr float pixelsPerUnit = 8.0f;
+constexpr float pixelsPerUnit = CarvedLayer::pixelsPerUnit;
 constexpr float farAway = 10000.0f;
 
 struct CarveStyle
@@ -102,6 +102,15 @@ std::vector<double> heightField (const std::vector<float>& s, const std::vector<
 }
 } // namespace
 
+juce::Point<int> CarvedLayer::cover (juce::Rectangle<float> area, float margin)
+{
+    originX = area.getX() - margin;
+    originY = area.getY() - margin;
+    width = std::max (area.getWidth() + 2.0f * margin, 0.0f);
+    height = std::max (area.getHeight() + 2.0f * margin, 0.0f);
+    return { (int) std::ceil (pixelsPerUnit * width), (int) std::ceil (pixelsPerUnit * height) };
+}
+
 void chamferDistance (std::vector<float>& d, int w, int h)
 {
     constexpr float diagonal = 1.414214f;
@@ -148,13 +157,8 @@ void carvePath (CarvedLayer& out, const juce::Path& path, const juce::Image& tex
 
     const auto style = carveStyleFor (carveStyle);
     const auto b = path.getBounds();
-    out.originX = b.getX() - 1.5f;
-    out.originY = b.getY() - 1.5f;
-    out.width = std::max (b.getWidth() + 3.0f, 0.0f);
-    out.height = std::max (b.getHeight() + 3.0f, 0.0f);
-
-    const int w = (int) std::ceil (pixelsPerUnit * out.width);
-    const int h = (int) std::ceil (pixelsPerUnit * out.height);
+    const auto size = out.cover (b, 1.5f);
+    const int w = size.x, h = size.y;
     const auto u = [&] (int x) { return (x + 0.5) / pixelsPerUnit + out.originX; };
     const auto v = [&] (int y) { return (y + 0.5) / pixelsPerUnit + out.originY; };
 

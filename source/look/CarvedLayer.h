@@ -14,6 +14,12 @@ struct CarvedLayer
     juce::Image image;          // invalid when nothing was rendered
     float originX = 0.0f, originY = 0.0f;
     float width = 0.0f, height = 0.0f;
+
+    static constexpr float pixelsPerUnit = 8.0f;
+
+    // Places the layer over `area` grown by `margin` on every side; returns
+    // the image size that covers it.
+    juce::Point<int> cover (juce::Rectangle<float> area, float margin);
 };
 
 // `path` is in panel units; `texture` is the panel texture as it is stretched

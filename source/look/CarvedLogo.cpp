@@ -14,7 +14,7 @@ namespace
 const juce::String svgNamespace = "http://www.w3.org/2000/svg";
 const juce::Rectangle<float> designLogoArea { 12.0f, 5.0f, 205.0f, 35.0f };
 constexpr float gemPixelsPerUnit = 4.0f;
-constexpr float lightPixelsPerUnit = 8.0f;
+constexpr float lightPixelsPerUnit = CarvedLayer::pixelsPerUnit;
 
 std::unique_ptr<juce::XmlElement> emptyDrawing (const juce::XmlElement& banner)
 {
@@ -169,12 +169,8 @@ void renderGemLight (CarvedLayer& out, const juce::Image& amber, juce::Rectangle
     if (! amber.isValid() || r.isEmpty())
         return;
 
-    out.originX = r.getX() - 4.5f;
-    out.originY = r.getY() - 4.5f;
-    out.width = std::max (r.getWidth() + 9.0f, 0.0f);
-    out.height = std::max (r.getHeight() + 9.0f, 0.0f);
-    const int w = (int) std::ceil (lightPixelsPerUnit * out.width);
-    const int h = (int) std::ceil (lightPixelsPerUnit * out.height);
+    const auto size = out.cover (r, 4.5f);
+    const int w = size.x, h = size.y;
 
     juce::Image silhouette (juce::Image::ARGB, w, h, true, juce::SoftwareImageType());
     {
