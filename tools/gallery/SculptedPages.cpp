@@ -6,6 +6,7 @@
 #include "look/CarvedLayer.h"
 #include "look/CarvedLogo.h"
 #include "look/KnobRenderer.h"
+#include "look/LogoWordsSvg.h"
 #include "look/ResourceLoading.h"
 #include "look/SculptedTimeKnob.h"
 
@@ -50,15 +51,6 @@ juce::Image knobSheet (const Bank& bank, const juce::Image& shadow, std::initial
         ++column;
     }
     return sheet;
-}
-
-juce::Path letteringPath (const juce::String& text, float height, juce::Point<float> origin)
-{
-    juce::GlyphArrangement glyphs;
-    glyphs.addLineOfText (juce::Font (height, juce::Font::bold), text, origin.x, origin.y);
-    juce::Path path;
-    glyphs.createPath (path);
-    return path;
 }
 
 GalleryPage graphiteFrames ("knob-frames", [] (const juce::File& folder)
@@ -115,8 +107,8 @@ GalleryPage carving ("carved-lettering", [] (const juce::File& folder)
 {
     const auto texture = kelvane::panelTextureImage();
     const juce::Rectangle<float> area (0, 0, 495, 457);
-    const auto path = letteringPath ("KELVANE  delay", 26.0f, { 20.0f, 40.0f });
-    const juce::Rectangle<float> view (12, 14, 230, 36);
+    const auto path = kelvane::pathFromSvgFitted (kelvane::logo_words::wordMarkSvg, { 20.0f, 20.0f, 190.0f, 24.0f });
+    const juce::Rectangle<float> view (12, 14, 206, 36);
 
     kelvane::CarvedLayer plain, bold;
     kelvane::carvePath (plain, path, texture, area, 3, false);
