@@ -101,6 +101,46 @@ TEST (GraphiteFrameBank, PointerInlayIsUpAtFrame120AndRightAtFrame180)
     EXPECT_EQ (bank->getFrame (120).getWidth(), 192);
 }
 
+// Frames start from the pixels that never turn; every frame must still be
+// what shading all four samples of every pixel at its angle gives.
+TEST (GraphiteFrameBank, FramesEqualShadingEveryPixelAtTheirAngle)
+{
+    constexpr int size = 48;
+    const auto samples = kelvane::renderKnobSamples (kelvane::KnobRenderSettings(), size, 2);
+    const altered::knob::FrameBank bank (size, 2);
+
+    for (int f : { 0, 37, 120, 181, 240 })
+    {
+        kelvane::KnobRenderSettings settings;
+        settings.angle = kelvane::knobFrameAngle (f);
+        juce::Image expected (juce::Image::ARGB, size, size, true, juce::SoftwareImageType());
+        juce::Image::BitmapData data (expected, juce::Image::BitmapData::writeOnly);
+
+        for (int y = 0; y < size; ++y)
+        {
+            for (int x = 0; x < size; ++x)
+            {
+                double sum[3] {}, weight = 0.0;
+                for (int sub = 0; sub < 4; ++sub)
+                {
+                    const auto& sample = samples[(size_t) ((2 * y + (sub >> 1)) * 2 * size + 2 * x + (sub & 1))];
+                    if (sample.colour[3] <= 0.0)
+                        continue;
+                    double colour[3];
+                    kelvane::shadeKnobFrame (sample, settings, std::sin (settings.angle), std::cos (settings.angle), colour);
+                    for (int c = 0; c < 3; ++c)
+                        sum[c] += sample.colour[3] * colour[c];
+                    weight += sample.colour[3];
+                }
+                if (weight > 0.0)
+                    kelvane::render::storePixel (data, x, y, sum[0] / weight, sum[1] / weight, sum[2] / weight, weight * 0.25);
+            }
+        }
+
+        EXPECT_TRUE (sameBytes (bank.getFrame (f), expected)) << "frame " << f;
+    }
+}
+
 TEST (GraphiteFrameBank, ParallelRenderMatchesSerialRenderByteForByte)
 {
     expectSameFrames (altered::knob::FrameBank (40, 1), altered::knob::FrameBank (40, 3));

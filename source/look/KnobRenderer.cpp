@@ -420,46 +420,104 @@ namespace altered::knob
 {
 using namespace kelvane;
 
-static juce::Image renderGraphiteFrame (const std::vector<KnobSample>& samples, int size, int f)
+namespace
 {
-    KnobRenderSettings settings;
-    settings.angle = knobFrameAngle (f);
-    const double sine = std::sin (settings.angle), cosine = std::cos (settings.angle);
-    const int m = 2 * size;
+// Whether a sample can look different at another angle: flutes, and the
+// rings the pointer inlay and the flange mark sweep (with a margin, so that
+// rounding never hides one).
+bool turnsWithKnob (const KnobSample& sample)
+{
+    if (sample.colour[3] <= 0.0)
+        return false;
 
-    juce::Image image (juce::Image::ARGB, size, size, true, juce::SoftwareImageType());
-    juce::Image::BitmapData data (image, juce::Image::BitmapData::writeOnly);
+    const auto& p = sample.position;
+    const double rho = std::sqrt (p.x * p.x + p.y * p.y);
+    return fluteBand (sample, KnobRenderSettings()) > 0.0
+        || (p.z > 0.92 && rho > 0.37)
+        || (p.z > 0.07 && p.z < 0.139 && rho > 0.80);
+}
 
-    for (int y = 0; y < size; ++y)
+// The samples of one rendering, and what of its frames never changes: most
+// pixels look the same at every angle, so each frame starts from a copy of
+// them and shades only the pixels that turn.
+class GraphiteFrameRenderer
+{
+public:
+    GraphiteFrameRenderer (int sizeIn, int threads)
+        : size (sizeIn),
+          samples (renderKnobSamples (KnobRenderSettings(), size, threads)),
+          still (juce::Image::ARGB, size, size, true, juce::SoftwareImageType())
     {
-        for (int x = 0; x < size; ++x)
-        {
-            double sum[3] {}, weight = 0.0;
-            for (int sub = 0; sub < 4; ++sub)
-            {
-                const auto& sample = samples[(size_t) ((2 * y + (sub >> 1)) * m + 2 * x + (sub & 1))];
-                const double w = sample.colour[3] > 0.0 ? sample.colour[3] : sample.ground;
-                if (w <= 0.0)
-                    continue;
-                double colour[3];
-                shadeKnobFrame (sample, settings, sine, cosine, colour);
-                for (int c = 0; c < 3; ++c)
-                    sum[c] += w * colour[c];
-                weight += w;
-            }
+        juce::Image::BitmapData data (still, juce::Image::BitmapData::writeOnly);
+        const KnobRenderSettings settings;
 
-            if (weight > 0.0)
-                render::storePixel (data, x, y, sum[0] / weight, sum[1] / weight, sum[2] / weight, weight * 0.25);
+        for (int y = 0; y < size; ++y)
+        {
+            for (int x = 0; x < size; ++x)
+            {
+                bool turns = false;
+                for (int sub = 0; sub < 4; ++sub)
+                    turns = turns || turnsWithKnob (sampleOf (x, y, sub));
+
+                if (turns)
+                    turningPixels.push_back ({ x, y });
+                else
+                    shadePixel (data, x, y, settings, 0.0, 1.0);
+            }
         }
     }
 
-    return image;
-}
+    juce::Image renderFrame (int f) const
+    {
+        KnobRenderSettings settings;
+        settings.angle = knobFrameAngle (f);
+        const double sine = std::sin (settings.angle), cosine = std::cos (settings.angle);
+
+        auto image = still.createCopy();
+        juce::Image::BitmapData data (image, juce::Image::BitmapData::readWrite);
+        for (const auto& pixel : turningPixels)
+            shadePixel (data, pixel.x, pixel.y, settings, sine, cosine);
+        return image;
+    }
+
+private:
+    const KnobSample& sampleOf (int x, int y, int sub) const
+    {
+        return samples[(size_t) ((2 * y + (sub >> 1)) * 2 * size + 2 * x + (sub & 1))];
+    }
+
+    // The 2 x 2 samples of a pixel, weighted by their coverage.
+    void shadePixel (juce::Image::BitmapData& data, int x, int y, const KnobRenderSettings& settings, double sine, double cosine) const
+    {
+        double sum[3] {}, weight = 0.0;
+        for (int sub = 0; sub < 4; ++sub)
+        {
+            const auto& sample = sampleOf (x, y, sub);
+            const double w = sample.colour[3] > 0.0 ? sample.colour[3] : sample.ground;
+            if (w <= 0.0)
+                continue;
+            double colour[3];
+            shadeKnobFrame (sample, settings, sine, cosine, colour);
+            for (int c = 0; c < 3; ++c)
+                sum[c] += w * colour[c];
+            weight += w;
+        }
+
+        if (weight > 0.0)
+            render::storePixel (data, x, y, sum[0] / weight, sum[1] / weight, sum[2] / weight, weight * 0.25);
+    }
+
+    int size;
+    std::vector<KnobSample> samples;
+    juce::Image still;
+    std::vector<juce::Point<int>> turningPixels;
+};
+} // namespace
 
 static BackgroundFrames::Render graphiteFrameRenderer (int size, int threads)
 {
-    auto samples = std::make_shared<const std::vector<KnobSample>> (renderKnobSamples (KnobRenderSettings(), size, threads));
-    return [samples, size] (int f) { return renderGraphiteFrame (*samples, size, f); };
+    auto renderer = std::make_shared<const GraphiteFrameRenderer> (size, threads);
+    return [renderer] (int f) { return renderer->renderFrame (f); };
 }
 
 FrameBank::FrameBank (int sizeIn, int threads)
