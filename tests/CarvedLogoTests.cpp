@@ -167,3 +167,26 @@ TEST_F (LogoFixture, StopsWithoutAtlasOrAccentAndThenDrawsNothing)
         for (int x = 0; x < canvas.getWidth(); ++x)
             ASSERT_EQ (canvas.getPixelAt (x, y).getAlpha(), 0);
 }
+
+TEST (BlurField, KeepsTheInteriorAndFadesTowardsTheEdges)
+{
+    const int w = 60, h = 40;
+    std::vector<float> flat ((size_t) (w * h), 1.0f), out;
+    kelvane::blurField (out, flat, w, h, 0.6f);
+
+    EXPECT_NEAR (out[(size_t) (20 * w + 30)], 1.0f, 1.0e-5f);
+    // At the left edge the taps left of the centre fall off; in the corner
+    // that happens in both directions.
+    const float edge = out[(size_t) (20 * w)];
+    EXPECT_GT (edge, 0.5f);
+    EXPECT_LT (edge, 0.6f);
+    EXPECT_NEAR (out[0], edge * edge, 1.0e-5f);
+
+    // An impulse spreads symmetrically, with sigma 0.6 units = 4.8 pixels.
+    std::vector<float> impulse ((size_t) (w * h), 0.0f);
+    impulse[(size_t) (20 * w + 30)] = 1.0f;
+    kelvane::blurField (out, impulse, w, h, 0.6f);
+    EXPECT_FLOAT_EQ (out[(size_t) (20 * w + 25)], out[(size_t) (20 * w + 35)]);
+    EXPECT_FLOAT_EQ (out[(size_t) (15 * w + 30)], out[(size_t) (25 * w + 30)]);
+    EXPECT_NEAR (out[(size_t) (20 * w + 30)] / out[(size_t) (20 * w + 25)], std::exp (0.5 * 25.0 / (64 * 0.36)), 1.0e-3);
+}

@@ -139,28 +139,35 @@ void blurField (std::vector<float>& out, const std::vector<float>& in, int width
     for (auto& w : weights)
         w /= total;
 
-    const auto pass = [&] (const std::vector<float>& source, std::vector<float>& target, int dx, int dy)
+    // Taps are summed in order from -k to k, each output entry in double.
+    std::vector<float> horizontal (in.size());
+    for (int y = 0; y < height; ++y)
     {
-        target.assign (source.size(), 0.0f);
-        for (int y = 0; y < height; ++y)
+        const float* source = &in[(size_t) (y * width)];
+        for (int x = 0; x < width; ++x)
         {
-            for (int x = 0; x < width; ++x)
-            {
-                double sum = 0.0;
-                for (int i = -k; i <= k; ++i)
-                {
-                    const int sx = x + i * dx, sy = y + i * dy;
-                    if (sx >= 0 && sx < width && sy >= 0 && sy < height)
-                        sum += weights[(size_t) (i + k)] * source[(size_t) (sy * width + sx)];
-                }
-                target[(size_t) (y * width + x)] = (float) sum;
-            }
+            double sum = 0.0;
+            for (int i = std::max (-k, -x); i <= std::min (k, width - 1 - x); ++i)
+                sum += weights[(size_t) (i + k)] * source[x + i];
+            horizontal[(size_t) (y * width + x)] = (float) sum;
         }
-    };
+    }
 
-    std::vector<float> horizontal;
-    pass (in, horizontal, 1, 0);
-    pass (horizontal, out, 0, 1);
+    out.assign (in.size(), 0.0f);
+    std::vector<double> sums ((size_t) width);
+    for (int y = 0; y < height; ++y)
+    {
+        std::fill (sums.begin(), sums.end(), 0.0);
+        for (int i = std::max (-k, -y); i <= std::min (k, height - 1 - y); ++i)
+        {
+            const double w = weights[(size_t) (i + k)];
+            const float* source = &horizontal[(size_t) ((y + i) * width)];
+            for (int x = 0; x < width; ++x)
+                sums[(size_t) x] += w * source[x];
+        }
+        for (int x = 0; x < width; ++x)
+            out[(size_t) (y * width + x)] = (float) sums[(size_t) x];
+    }
 }
 
 void renderGemLight (CarvedLayer& out, const juce::Image& amber, juce::Rectangle<float> r)
@@ -182,7 +189,9 @@ void renderGemLight (CarvedLayer& out, const juce::Image& amber, juce::Rectangle
     const auto alpha = alphaField (silhouette);
 
     const auto gauss = [] (double t) { return std::exp (-0.5 * t * t); };
-    const auto across = [&] (int x) { return gauss (((((x + 0.5) / lightPixelsPerUnit + out.originX - r.getX()) / r.getWidth()) - 0.5) / 0.32); };
+    std::vector<double> across ((size_t) w);
+    for (int x = 0; x < w; ++x)
+        across[(size_t) x] = gauss (((((x + 0.5) / lightPixelsPerUnit + out.originX - r.getX()) / r.getWidth()) - 0.5) / 0.32);
     const auto down = [&] (double q) { return gauss (((((q + 0.5) / lightPixelsPerUnit + out.originY - r.getY()) / r.getHeight()) - 0.52) / 0.28); };
 
     // The silhouette pushed down the panel, furthest under the gem's middle.
@@ -191,7 +200,7 @@ void renderGemLight (CarvedLayer& out, const juce::Image& amber, juce::Rectangle
     {
         for (int x = 0; x < w; ++x)
         {
-            const double spread = 1.1 * across (x);
+            const double spread = 1.1 * across[(size_t) x];
             double n = y - 8.4, f = y - 10.8;
             for (int i = 0; i < 4; ++i)
             {
@@ -201,7 +210,7 @@ void renderGemLight (CarvedLayer& out, const juce::Image& amber, juce::Rectangle
             const auto i = (size_t) (y * w + x);
             nearField[i] = sampleRow (alpha, w, h, x, n);
             farField[i] = sampleRow (alpha, w, h, x, f);
-            weight[i] = (float) ((0.72 + 0.28 * down (n)) * across (x));
+            weight[i] = (float) ((0.72 + 0.28 * down (n)) * across[(size_t) x]);
         }
     });
 
