@@ -220,8 +220,8 @@ void renderGemLight (CarvedLayer& out, const juce::Image& amber, juce::Rectangle
     };
     renderInParallel (4, renderThreadCount(), [&] (int i)
     {
-        const auto& [out, in, sigma] = blurs[i];
-        blurField (*out, *in, w, h, sigma);
+        const auto& [field, source, sigma] = blurs[i];
+        blurField (*field, *source, w, h, sigma);
     });
 
     juce::Image light (juce::Image::ARGB, w, h, true, juce::SoftwareImageType());
