@@ -234,3 +234,19 @@ GalleryPage knobLooks ("knob-looks", [] (const juce::File& folder)
     GalleryPage::writePng (sheet, folder.getChildFile ("knob-looks.png"));
 });
 } // namespace
+
+namespace
+{
+// Both knobs large, on the panel texture, each over its shadow.
+GalleryPage closeups ("knob-closeups", [] (const juce::File& folder)
+{
+    juce::Image sheet (juce::Image::ARGB, 1100, 560, true);
+    juce::Graphics g (sheet);
+    g.setImageResamplingQuality (juce::Graphics::highResamplingQuality);
+    g.drawImage (kelvane::panelTextureImage(), sheet.getBounds().toFloat(), juce::RectanglePlacement::fillDestination);
+
+    drawKnobWithShadow (g, kelvane::graphiteFrameBank()->getFrame (150), kelvane::knobShadowImage (false), { 280.0f, 270.0f }, 160.0f);
+    drawKnobWithShadow (g, kelvane::sculptedTimeKnob()->getFrame (150), kelvane::knobShadowImage (true), { 820.0f, 270.0f }, 200.0f);
+    GalleryPage::writePng (sheet, folder.getChildFile ("knob-closeups.png"));
+});
+} // namespace
