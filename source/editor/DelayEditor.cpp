@@ -2,8 +2,8 @@
 
 #include "processor/DelayProcessor.h"
 
-DelayEditor::DelayEditor (DelayProcessor& processor)
-    : juce::AudioProcessorEditor (processor)
+DelayEditor::DelayEditor (DelayProcessor& owner)
+    : juce::AudioProcessorEditor (owner)
 {
     setSize (designWidth, designHeight);
 }

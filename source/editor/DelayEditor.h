@@ -8,7 +8,7 @@ class DelayProcessor;
 class DelayEditor : public juce::AudioProcessorEditor
 {
 public:
-    explicit DelayEditor (DelayProcessor& processor);
+    explicit DelayEditor (DelayProcessor& owner);
     ~DelayEditor() override;
 
     void paint (juce::Graphics& g) override;

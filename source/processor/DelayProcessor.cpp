@@ -625,8 +625,53 @@ DelayProcessor::SidechainSources DelayProcessor::sidechainSources (juce::AudioBu
 DelayProcessor::FrameResults DelayProcessor::processFrames (juce::AudioBuffer<float>& main, const SidechainSources& sidechain,
                                                             int n, bool lockOn, bool pingOn, bool jitterOn)
 {
-    auto& s = smoothers;
+    // Most blocks run with every smoother settled: then each value is a constant
+    // for the whole block, which is exactly what the ramps would return.
+    const bool settled = smoothersSettled();
+    if (n == 2)
+        return settled ? processFramesFor<2, true> (main, sidechain, lockOn, pingOn, jitterOn)
+                       : processFramesFor<2, false> (main, sidechain, lockOn, pingOn, jitterOn);
+    return settled ? processFramesFor<1, true> (main, sidechain, lockOn, pingOn, jitterOn)
+                   : processFramesFor<1, false> (main, sidechain, lockOn, pingOn, jitterOn);
+}
+
+bool DelayProcessor::smoothersSettled() const noexcept
+{
+    const auto& s = smoothers;
+    for (const auto* smoother : { &s.delaySamples, &s.feedbackGain, &s.dryGain, &s.wetGain, &s.lockMix, &s.loopSamples,
+                                  &s.satAmount, &s.ringHz, &s.ringOn, &s.bypassMix, &s.pingPongMix, &s.widthAmount,
+                                  &s.envOctaves, &s.cutoffHz, &s.resonance, &s.hpWeight, &s.lpWeight, &s.notchWeight,
+                                  &s.duckDepth, &s.sourceGain, &s.outputGain })
+        if (smoother->isSmoothing())
+            return false;
+    return true;
+}
+
+// The frame loop works on block-local copies of the engine state: the line
+// writes go through float pointers, and state that could alias them would
+// have to be reloaded from memory on every frame.
+template <int n, bool settled>
+DelayProcessor::FrameResults DelayProcessor::processFramesFor (juce::AudioBuffer<float>& main, const SidechainSources& sidechain,
+                                                               bool lockOn, bool pingOn, bool jitterOn)
+{
+    constexpr auto channels = (size_t) n;
+    auto s = smoothers;
+    const auto next = [] (Smoother& smoother)
+    {
+        if constexpr (settled)
+            return smoother.getTargetValue();
+        else
+            return smoother.getNextValue();
+    };
+    auto position = writePosition;
+    auto envelope = detectorEnvelope;
+    auto phase = ringPhase;
+    auto captured = capturedLoopSamples;
+    float ic1[2] = { svfIc1[0], svfIc1[1] };
+    float ic2[2] = { svfIc2[0], svfIc2[1] };
+
     const auto numSamples = main.getNumSamples();
+    const auto length = bufferLength;
     float* x[2] = { main.getWritePointer (0), main.getWritePointer (n > 1 ? 1 : 0) };
     float* loop[2] = { loopLine.getWritePointer (0), loopLine.getWritePointer (1) };
     float* delay[2] = { delayLine.getWritePointer (0), delayLine.getWritePointer (1) };
@@ -637,7 +682,7 @@ DelayProcessor::FrameResults DelayProcessor::processFrames (juce::AudioBuffer<fl
     const auto loopCrossCapture = capturedPingPong ? 0.0f : 1.0f;
     const bool echoActive = lockOn && (jitterOn || (pingOn && ! capturedPingPong && n == 2));
     const auto ringIncrement = twoPi / currentSampleRate;
-    const auto maxLoop = (float) (bufferLength - 2);
+    const auto maxLoop = (float) (length - 2);
 
     // The coefficients depend only on the modulated cutoff and the resonance;
     // while those hold still no new tan is needed.
@@ -648,7 +693,9 @@ DelayProcessor::FrameResults DelayProcessor::processFrames (juce::AudioBuffer<fl
 
     for (int t = 0; t < numSamples; ++t)
     {
-        const float in[2] = { x[0][t], x[1][t] };
+        float in[2];
+        for (int c = 0; c < 2; ++c)
+            in[c] = x[c][t];
 
         // Detector
         double detectorInput = 0.0;
@@ -658,43 +705,43 @@ DelayProcessor::FrameResults DelayProcessor::processFrames (juce::AudioBuffer<fl
         else if (! sidechain.useSidechain)
             detectorInput = (std::abs ((double) in[0]) + std::abs ((double) in[1])) * 0.5;
 
-        const auto coefficient = detectorInput > detectorEnvelope ? sidechain.attack : sidechain.release;
-        detectorEnvelope = detectorInput + (detectorEnvelope - detectorInput) * coefficient;
-        const auto det = std::min ((float) detectorEnvelope * 3.0f, 1.0f);
+        const auto coefficient = detectorInput > envelope ? sidechain.attack : sidechain.release;
+        envelope = detectorInput + (envelope - detectorInput) * coefficient;
+        const auto det = std::min ((float) envelope * 3.0f, 1.0f);
 
         // This frame's smoothed values
-        const auto fb = s.feedbackGain.getNextValue();
-        const auto m = s.lockMix.getNextValue();
-        const auto p = s.pingPongMix.getNextValue();
-        const auto d = s.delaySamples.getNextValue();
-        auto loopLength = s.loopSamples.getNextValue();
+        const auto fb = next (s.feedbackGain);
+        const auto m = next (s.lockMix);
+        const auto p = next (s.pingPongMix);
+        const auto d = next (s.delaySamples);
+        auto loopLength = next (s.loopSamples);
         if (lockOn)
         {
-            loopLength = std::min (capturedLoopSamples, loopLength);
-            capturedLoopSamples = std::min (capturedLoopSamples + 1.0f, maxLoop);
+            loopLength = std::min (captured, loopLength);
+            captured = std::min (captured + 1.0f, maxLoop);
         }
-        const auto sourceGain = s.sourceGain.getNextValue();
-        const auto dryGain = s.dryGain.getNextValue();
-        const auto wetGain = s.wetGain.getNextValue();
-        const auto width = s.widthAmount.getNextValue();
-        const auto sat = s.satAmount.getNextValue();
-        const auto ringHz = s.ringHz.getNextValue();
-        const auto ringOn = s.ringOn.getNextValue();
-        const auto bypassMix = s.bypassMix.getNextValue();
-        const auto duck = s.duckDepth.getNextValue();
-        const auto outGain = s.outputGain.getNextValue();
+        const auto sourceGain = next (s.sourceGain);
+        const auto dryGain = next (s.dryGain);
+        const auto wetGain = next (s.wetGain);
+        const auto width = next (s.widthAmount);
+        const auto sat = next (s.satAmount);
+        const auto ringHz = next (s.ringHz);
+        const auto ringOn = next (s.ringOn);
+        const auto bypassMix = next (s.bypassMix);
+        const auto duck = next (s.duckDepth);
+        const auto outGain = next (s.outputGain);
 
         // Filter coefficients, shared by both channels
-        const auto fc = std::min (nyquistLimit, s.cutoffHz.getNextValue());
-        const auto octaves = s.envOctaves.getNextValue();
+        const auto fc = std::min (nyquistLimit, next (s.cutoffHz));
+        const auto octaves = next (s.envOctaves);
         auto fm = fc;
         if (octaves != 0.0f && det != 0.0f)
             fm = std::clamp (std::exp2 (det * octaves) * fc, 20.0f, envelopeCeiling);
         const auto shift = fm == fc ? 0.0f : std::abs (std::log2 (fm / fc));
-        const auto r = s.resonance.getNextValue();
-        const auto hpWeight = s.hpWeight.getNextValue();
-        const auto lpWeight = s.lpWeight.getNextValue();
-        const auto notchWeight = s.notchWeight.getNextValue();
+        const auto r = next (s.resonance);
+        const auto hpWeight = next (s.hpWeight);
+        const auto lpWeight = next (s.lpWeight);
+        const auto notchWeight = next (s.notchWeight);
         if (fm != cachedFm || r != cachedR)
         {
             cachedFm = fm;
@@ -709,15 +756,15 @@ DelayProcessor::FrameResults DelayProcessor::processFrames (juce::AudioBuffer<fl
         results.lastCutoffHz = fm;
 
         // Taps
-        float loopTap[2], delayTap[2], loopFb[2], delayFb[2], feed[2];
+        float loopTap[channels], delayTap[channels], loopFb[channels], delayFb[channels], feed[channels];
         for (int c = 0; c < n; ++c)
         {
-            loopTap[c] = readLine (loop[c], writePosition, loopLength, bufferLength);
-            delayTap[c] = readLine (delay[c], writePosition, d, bufferLength);
+            loopTap[c] = readLine (loop[c], position, loopLength, length);
+            delayTap[c] = readLine (delay[c], position, d, length);
         }
 
         // Cross-feed and feed
-        if (n == 2)
+        if constexpr (n == 2)
         {
             const auto q = p - m * p * loopCrossCapture;
             loopFb[0] = loopTap[0] + (loopTap[1] - loopTap[0]) * q;
@@ -742,21 +789,21 @@ DelayProcessor::FrameResults DelayProcessor::processFrames (juce::AudioBuffer<fl
         const auto drive = sat * 9.0f + 1.0f;
         for (int c = 0; c < n; ++c)
         {
-            delay[c][writePosition] = finiteOrZero (feed[c] + fb * delayFb[c]);
+            delay[c][position] = finiteOrZero (feed[c] + fb * delayFb[c]);
 
             auto recirculated = e * loopFb[c];
             if (satMix > 0.0f)
                 recirculated += (std::tanh (recirculated * drive) / drive - recirculated) * satMix;
-            loop[c][writePosition] = finiteOrZero (feed[c] * (1.0f - m) + recirculated);
+            loop[c][position] = finiteOrZero (feed[c] * (1.0f - m) + recirculated);
         }
 
         // Ring modulation of the locked loop; the oscillator runs even while unheard
-        float loopOut[2];
+        float loopOut[channels];
         const auto ringAmount = ringOn * m;
-        const auto ringSample = ringAmount != 0.0f ? (float) std::sin (ringPhase) : 0.0f;
-        ringPhase += (double) ringHz * ringIncrement;
-        if (ringPhase > twoPi)
-            ringPhase -= twoPi;
+        const auto ringSample = ringAmount != 0.0f ? (float) std::sin (phase) : 0.0f;
+        phase += (double) ringHz * ringIncrement;
+        if (phase > twoPi)
+            phase -= twoPi;
         for (int c = 0; c < n; ++c)
         {
             const auto tap = loopTap[c];
@@ -765,8 +812,8 @@ DelayProcessor::FrameResults DelayProcessor::processFrames (juce::AudioBuffer<fl
         }
 
         // Lock echo
-        auto [echoL, echoR] = lockEcho.process (loopOut[0], n == 2 ? loopOut[1] : loopOut[0], loopLength, echoActive, jitterOn);
-        if (n == 1)
+        auto [echoL, echoR] = lockEcho.process (loopOut[0], loopOut[n - 1], loopLength, echoActive, jitterOn);
+        if constexpr (n == 1)
             echoL = (echoL + echoR) * 0.5f;
         const float echo[2] = { echoL, echoR };
         for (int c = 0; c < n; ++c)
@@ -774,13 +821,13 @@ DelayProcessor::FrameResults DelayProcessor::processFrames (juce::AudioBuffer<fl
                 loopOut[c] += echo[c] * m;
 
         // Wet sum and width
-        float wet[2];
+        float wet[channels];
         const auto duckGain = 1.0f - duck * det * m;
         const auto wetScale = 1.0f - oneMinusSqrtHalf * m;
         for (int c = 0; c < n; ++c)
             wet[c] = (duckGain * loopOut[c] + m * delayTap[c]) * wetScale;
 
-        if (n == 2)
+        if constexpr (n == 2)
         {
             const auto mid = (wet[0] + wet[1]) * 0.5f;
             const auto side = (wet[0] - wet[1]) * 0.5f * width;
@@ -795,26 +842,33 @@ DelayProcessor::FrameResults DelayProcessor::processFrames (juce::AudioBuffer<fl
             if (std::abs (v) > 0.000001f && bypassMix < 0.99f)
                 results.activityMax = std::max (results.activityMax, activity);
 
-            const auto ve = v - svfIc2[c];
-            const auto bp = a1 * svfIc1[c] + a2 * ve;
-            const auto lp = svfIc2[c] + a2 * svfIc1[c] + a3 * ve;
-            svfIc1[c] = 2.0f * bp - svfIc1[c];
-            svfIc2[c] = 2.0f * lp - svfIc2[c];
+            const auto ve = v - ic2[c];
+            const auto bp = a1 * ic1[c] + a2 * ve;
+            const auto lp = ic2[c] + a2 * ic1[c] + a3 * ve;
+            ic1[c] = 2.0f * bp - ic1[c];
+            ic2[c] = 2.0f * lp - ic2[c];
             const auto notch = v - k * bp;
             const auto high = notch - lp;
 
             const auto y = (high * hpWeight + lp * lpWeight + notch * notchWeight) * outGain;
-            if (! std::isfinite (y) || ! std::isfinite (svfIc1[c]) || ! std::isfinite (svfIc2[c]))
-                svfIc1[c] = svfIc2[c] = 0.0f;
+            if (! std::isfinite (y) || ! std::isfinite (ic1[c]) || ! std::isfinite (ic2[c]))
+                ic1[c] = ic2[c] = 0.0f;
 
             const auto out = bypassMix == 1.0f ? in[c] : y + (in[c] - y) * bypassMix;
             x[c][t] = finiteOrZero (out);
         }
 
-        if (++writePosition == bufferLength)
-            writePosition = 0;
+        if (++position == length)
+            position = 0;
     }
 
+    smoothers = s;
+    writePosition = position;
+    detectorEnvelope = envelope;
+    ringPhase = phase;
+    capturedLoopSamples = captured;
+    std::copy (std::begin (ic1), std::end (ic1), std::begin (svfIc1));
+    std::copy (std::begin (ic2), std::end (ic2), std::begin (svfIc2));
     return results;
 }
 

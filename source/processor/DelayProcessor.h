@@ -20,6 +20,7 @@ public:
     void prepareToPlay (double sampleRate, int maximumExpectedSamplesPerBlock) override;
     void releaseResources() override;
     void processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi) override;
+    using juce::AudioProcessor::processBlock;
     double getTailLengthSeconds() const override;
     bool acceptsMidi() const override;
     bool producesMidi() const override;
@@ -168,6 +169,10 @@ private:
     void publishSnapshot();
     FrameResults processFrames (juce::AudioBuffer<float>& main, const SidechainSources& sidechain, int n,
                                 bool lockOn, bool pingOn, bool jitterOn);
+    bool smoothersSettled() const noexcept;
+    template <int n, bool settled>
+    FrameResults processFramesFor (juce::AudioBuffer<float>& main, const SidechainSources& sidechain,
+                                   bool lockOn, bool pingOn, bool jitterOn);
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (DelayProcessor)
 };

@@ -60,7 +60,7 @@ void LockEcho::reset (bool adoptJitterMode) noexcept
     jitterMode = adoptJitterMode;
 }
 
-std::pair<float, float> LockEcho::process (float inL, float inR, float loopLength, bool active, bool jitter) noexcept
+std::pair<float, float> LockEcho::processSounding (float inL, float inR, float loopLength, bool active, bool jitter) noexcept
 {
     if (jitter != jitterMode && fade == 0.0)
         reset (jitter);

@@ -13,7 +13,14 @@ public:
 
     LockEcho();
 
-    std::pair<float, float> process (float inL, float inR, float loopLength, bool active, bool jitter) noexcept;
+    // Silent and settled: nothing to do, and nothing would change.
+    std::pair<float, float> process (float inL, float inR, float loopLength, bool active, bool jitter) noexcept
+    {
+        if (fade == 0.0 && filled == 0 && ! active && jitter == jitterMode)
+            return { 0.0f, 0.0f };
+        return processSounding (inL, inR, loopLength, active, jitter);
+    }
+
     void reset (bool adoptJitterMode = false) noexcept;
     void setSampleRate (double rate) noexcept;
     double getSampleRate() const noexcept { return sampleRate; }
@@ -26,6 +33,7 @@ private:
     using Line = std::unique_ptr<float[], AlignedFree>;
 
     static Line allocateLine();
+    std::pair<float, float> processSounding (float inL, float inR, float loopLength, bool active, bool jitter) noexcept;
 
     Line lines[2];
     int writeIndex = 0;

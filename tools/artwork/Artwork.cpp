@@ -52,8 +52,8 @@ Rgb ramp (const std::array<Rgb, N>& stops, float t)
 }
 
 //==============================================================================
-// Charcoal panel: broad clouds, soft grain, per-pixel speckle and a faint
-// fibre, lit slightly from the upper left.
+// Charcoal panel: broad clouds, soft grain and per-pixel speckle, lit
+// slightly from the upper left.
 float charcoalLevel (int x, int y, int width, int height)
 {
     const auto fx = (float) x;
@@ -61,10 +61,9 @@ float charcoalLevel (int x, int y, int width, int height)
     const float clouds = fractalNoise (fx / 260.0f, fy / 260.0f, 3, 11) - 0.5f;
     const float grain = fractalNoise (fx / 5.5f, fy / 5.5f, 2, 23) - 0.5f;
     const float speckle = hash (x, y, 37) - 0.5f;
-    const float fibre = valueNoise (fx / 1.8f, fy / 8.0f, 41) - 0.5f;
     const float fleck = hash (x, y, 53);
 
-    float v = 29.0f + 5.0f * clouds + 3.4f * grain + 3.6f * speckle + 1.3f * fibre;
+    float v = 29.0f + 6.0f * clouds + 3.6f * grain + 4.0f * speckle;
     if (fleck > 0.9985f)
         v += 6.0f;
     else if (fleck < 0.0025f)
@@ -74,9 +73,7 @@ float charcoalLevel (int x, int y, int width, int height)
 }
 
 //==============================================================================
-// Amber glass button: a dome of natural amber lit from above. Light enters at
-// the top, where the window of the studio reflects, and gathers in a warm
-// glow in the lower half; the glass is darker where it is thick at the rim.
+// Amber glass button: a dome of natural amber lit from above.
 constexpr std::array<Rgb, 4> amberGlass { Rgb { 112, 36, 4 }, Rgb { 186, 78, 8 }, Rgb { 250, 160, 36 }, Rgb { 255, 222, 128 } };
 
 struct Bubble
@@ -97,16 +94,23 @@ std::vector<Bubble> amberBubbles()
     return bubbles;
 }
 
-Rgb amberDome (float dx, float dy, float r, int x, int y, const std::vector<Bubble>& bubbles)
+// How much the dome's surface faces the viewer: 1 in the middle, falling
+// towards the rim.
+float facingViewer (float dx, float dy, float r)
 {
     const float k = 0.93f;
     const float rr = juce::jmin (r * k, 0.995f);
-    const float z = std::sqrt (1.0f - rr * rr);
-    const float slope = rr * k / z;
+    const float slope = rr * k / std::sqrt (1.0f - rr * rr);
     const float nx = r > 0.0f ? dx / r * slope : 0.0f;
     const float ny = r > 0.0f ? dy / r * slope : 0.0f;
-    const float nz = 1.0f / std::sqrt (nx * nx + ny * ny + 1.0f);
+    return 1.0f / std::sqrt (nx * nx + ny * ny + 1.0f);
+}
 
+// The light inside the amber: a warm glow in the lower half, clouds and
+// flow lines of the resin, darker thick glass at the rim and the light
+// leaving through the lower rim.
+Rgb amberBody (float dx, float dy, float r, int x, int y)
+{
     const float glow = std::exp (-(dx * dx * 1.5f + (dy - 0.36f) * (dy - 0.36f) * 2.6f) / 0.42f);
     Rgb c = ramp (amberGlass, 0.16f + 0.78f * glow + 0.1f * dy);
 
@@ -116,25 +120,33 @@ Rgb amberDome (float dx, float dy, float r, int x, int y, const std::vector<Bubb
     c = c * (1.0f - 0.2f * clamp01 (-dy) * (1.0f - glow));
 
     const float edge = smoothstep (0.7f, 1.0f, r);
-    c = c * (1.0f - 0.6f * edge) + Rgb { 255, 168, 58 } * (0.8f * edge * smoothstep (-0.35f, 0.9f, dy));
+    return c * (1.0f - 0.6f * edge) + Rgb { 255, 168, 58 } * (0.8f * edge * smoothstep (-0.35f, 0.9f, dy));
+}
 
+// Tiny air bubbles caught in the resin: a dark ring with a glint on top.
+Rgb withBubbles (Rgb c, float dx, float dy, const std::vector<Bubble>& bubbles)
+{
     for (const auto& b : bubbles)
     {
         const float bd = std::hypot (dx - b.x, dy - b.y) / b.radius;
-        if (bd < 1.25f)
-        {
-            c = c * (1.0f - 0.35f * smoothstep (0.55f, 1.0f, bd) * (1.0f - smoothstep (1.0f, 1.25f, bd)));
-            const float spark = std::exp (-(std::pow (dx - b.x + 0.3f * b.radius, 2.0f) + std::pow (dy - b.y + 0.35f * b.radius, 2.0f))
-                                          / (0.06f * b.radius * b.radius));
-            c = mix (c, Rgb { 255, 246, 220 }, 0.8f * spark);
-        }
+        if (bd >= 1.25f)
+            continue;
+
+        c = c * (1.0f - 0.35f * smoothstep (0.55f, 1.0f, bd) * (1.0f - smoothstep (1.0f, 1.25f, bd)));
+        const float gx = dx - b.x + 0.3f * b.radius;
+        const float gy = dy - b.y + 0.35f * b.radius;
+        c = mix (c, Rgb { 255, 246, 220 }, 0.8f * std::exp (-(gx * gx + gy * gy) / (0.06f * b.radius * b.radius)));
     }
+    return c;
+}
 
-    const float fresnel = std::pow (1.0f - nz, 3.0f);
-    c = mix (c, Rgb { 255, 236, 200 }, 0.35f * fresnel);
+// What the glass reflects: a sheen at grazing angles, the studio window
+// under the top of the dome (brightest at its upper edge, clearing towards
+// the middle) and the hot spot of the lamp.
+Rgb withReflections (Rgb c, float dx, float dy, float facing)
+{
+    c = mix (c, Rgb { 255, 236, 200 }, 0.35f * std::pow (1.0f - facing, 3.0f));
 
-    // The window: a broad reflection under the top of the dome, brightest
-    // at its upper edge and clearing towards the middle of the button.
     const float ex = dx / 0.7f;
     const float ey = (dy + 0.46f) / 0.44f;
     const float inside = 1.0f - smoothstep (0.95f, 1.0f, std::sqrt (ex * ex + ey * ey));
@@ -145,13 +157,19 @@ Rgb amberDome (float dx, float dy, float r, int x, int y, const std::vector<Bubb
     return mix (c, Rgb { 255, 255, 250 }, 0.9f * hotspot);
 }
 
+Rgb amberDome (float dx, float dy, float r, int x, int y, const std::vector<Bubble>& bubbles)
+{
+    const auto body = withBubbles (amberBody (dx, dy, r, x, y), dx, dy, bubbles);
+    return withReflections (body, dx, dy, facingViewer (dx, dy, r));
+}
+
 // The polished edge the dome sits in.
-Rgb amberRim (float dx, float dy, float t)
+Rgb amberRim (float dy, float t)
 {
     const float band = 1.0f - std::abs (t - 0.45f) * 2.0f;
     Rgb c = mix (Rgb { 34, 12, 3 }, Rgb { 92, 36, 6 }, clamp01 (band));
     c = c + Rgb { 255, 210, 140 } * (0.55f * std::pow (clamp01 (-dy), 5.0f) * clamp01 (band));
-    return c + Rgb { 200, 90, 16 } * (0.45f * std::pow (clamp01 (dy), 2.0f) * clamp01 (band)) + Rgb { 0, 0, 0 } * dx;
+    return c + Rgb { 200, 90, 16 } * (0.45f * std::pow (clamp01 (dy), 2.0f) * clamp01 (band));
 }
 
 //==============================================================================
@@ -168,11 +186,12 @@ constexpr GemColours sapphireGem { { Rgb { 12, 26, 96 }, Rgb { 34, 84, 204 }, Rg
 
 using Facet = std::vector<juce::Point<float>>;
 
-const juce::Point<float> gemOutline[] { { 0.06f, 0.0f }, { 0.94f, 0.0f }, { 1.0f, 0.08f }, { 0.5f, 1.0f }, { 0.0f, 0.08f } };
+// The silhouette; the logo banner's accent shape has the same proportions.
+const std::array<juce::Point<float>, 5> gemOutline { { { 0.06f, 0.0f }, { 0.94f, 0.0f }, { 1.0f, 0.08f }, { 0.5f, 1.0f }, { 0.0f, 0.08f } } };
 
 std::vector<Facet> gemFacets()
 {
-    const juce::Point<float> A { 0.06f, 0.0f }, B { 0.94f, 0.0f }, C { 1.0f, 0.08f }, D { 0.5f, 1.0f }, E { 0.0f, 0.08f };
+    const auto [A, B, C, D, E] = gemOutline;
     const juce::Point<float> a { 0.22f, 0.09f }, b { 0.78f, 0.09f }, c { 0.84f, 0.165f }, d { 0.5f, 0.6f }, e { 0.16f, 0.165f };
     const juce::Point<float> m1 { 0.75f, 0.54f }, m2 { 0.25f, 0.54f };
     return {
@@ -198,56 +217,60 @@ juce::Path polygon (const Facet& points, juce::Rectangle<float> box)
     return p;
 }
 
-void paintGem (juce::Graphics& g, juce::Rectangle<float> box, const GemColours& colours)
+// Facets turned towards the light (from above and a little left) are
+// brighter; the pavilion alternates a little for fire. The table is level.
+float facetLevel (size_t index, const Facet& facet)
 {
-    const auto outline = polygon (Facet (std::begin (gemOutline), std::end (gemOutline)), box);
-    const juce::Graphics::ScopedSaveState state (g);
-    g.reduceClipRegion (outline);
+    if (index == 0)
+        return 0.5f;
 
-    const auto facets = gemFacets();
-    const juce::Point<float> centre { 0.5f, 0.34f };
-    const float lx = -0.3f, ly = -0.78f, lz = 0.55f;
+    juce::Point<float> mid;
+    for (auto p : facet)
+        mid += p / (float) facet.size();
 
+    const auto tilt = (mid - juce::Point<float> { 0.5f, 0.34f }) * 2.4f;
+    const float lit = juce::jmax (0.0f, (-0.3f * tilt.x - 0.78f * tilt.y + 0.55f) / std::sqrt (tilt.x * tilt.x + tilt.y * tilt.y + 1.0f));
+    const float fire = index >= 4 ? (index % 2 == 0 ? 0.1f : -0.08f) : 0.0f;
+    return 0.06f + 0.8f * lit + fire;
+}
+
+void shadeFacets (juce::Graphics& g, juce::Rectangle<float> box, const std::vector<Facet>& facets, const GemColours& colours)
+{
     for (size_t i = 0; i < facets.size(); ++i)
     {
-        juce::Point<float> mid;
-        for (auto p : facets[i])
-            mid += p / (float) facets[i].size();
-
-        const auto tilt = i == 0 ? juce::Point<float>() : (mid - centre) * 2.4f;
-        const float n = 1.0f / std::sqrt (tilt.x * tilt.x + tilt.y * tilt.y + 1.0f);
-        const float lit = juce::jmax (0.0f, (tilt.x * lx + tilt.y * ly + lz) * n);
-        const float fire = (i % 2 == 0 ? 0.1f : -0.08f) * (i >= 4 ? 1.0f : 0.0f);
-        const float level = i == 0 ? 0.5f : 0.06f + 0.8f * lit + fire;
-
-        auto path = polygon (facets[i], box);
+        const float level = facetLevel (i, facets[i]);
+        const auto path = polygon (facets[i], box);
         const auto area = path.getBounds();
         g.setGradientFill (juce::ColourGradient (colourOf (ramp (colours.stops, level + 0.18f)), area.getTopLeft(),
                                                  colourOf (ramp (colours.stops, level - 0.2f)), area.getBottomRight(), false));
         g.fillPath (path);
     }
+}
 
-    // The pavilion seen through the table: a star of lighter and darker wedges.
-    const auto& table = facets[0];
+// The pavilion seen through the table: a star of lighter and darker wedges,
+// then the light gathering inside the stone and the studio window on the table.
+void paintDepth (juce::Graphics& g, juce::Rectangle<float> box, const Facet& table, const GemColours& colours)
+{
     const juce::Point<float> starCentre { 0.5f, 0.27f };
     for (size_t i = 0; i < table.size(); ++i)
     {
-        const Facet wedge { starCentre, table[i], table[(i + 1) % table.size()] };
         g.setColour (colourOf (ramp (colours.stops, i % 2 == 0 ? 0.3f : 0.72f), 0.5f));
-        g.fillPath (polygon (wedge, box));
+        g.fillPath (polygon ({ starCentre, table[i], table[(i + 1) % table.size()] }, box));
     }
 
-    // Light gathering inside the stone, and the studio window on the table.
-    juce::ColourGradient core (colourOf (colours.stops[3], 0.3f), box.getX() + 0.5f * box.getWidth(), box.getY() + 0.42f * box.getHeight(),
-                               colourOf (colours.stops[2], 0.0f), box.getX() + 0.9f * box.getWidth(), box.getY() + 0.42f * box.getHeight(), true);
-    g.setGradientFill (core);
+    const auto at = [box] (float fx, float fy) { return juce::Point<float> { box.getX() + fx * box.getWidth(), box.getY() + fy * box.getHeight() }; };
+    g.setGradientFill (juce::ColourGradient (colourOf (colours.stops[3], 0.3f), at (0.5f, 0.42f), colourOf (colours.stops[2], 0.0f), at (0.9f, 0.42f), true));
     g.fillRect (box);
 
     const auto tableArea = polygon (table, box).getBounds();
     g.setGradientFill (juce::ColourGradient::vertical (juce::Colours::white.withAlpha (0.22f), tableArea.getY(),
                                                       juce::Colours::white.withAlpha (0.0f), tableArea.getY() + 0.35f * tableArea.getHeight()));
     g.fillPath (polygon (table, box));
+}
 
+// Polished facet edges, the darker girdle outline and two glints at the table's corners.
+void paintEdges (juce::Graphics& g, juce::Rectangle<float> box, const std::vector<Facet>& facets, const juce::Path& outline, const GemColours& colours)
+{
     const float line = box.getWidth() * 0.003f;
     g.setColour (colourOf (colours.stops[3], 0.24f));
     for (const auto& facet : facets)
@@ -256,7 +279,7 @@ void paintGem (juce::Graphics& g, juce::Rectangle<float> box, const GemColours& 
     g.setColour (colourOf (colours.stops[0] * 0.6f, 0.8f));
     g.strokePath (outline, juce::PathStrokeType (line * 2.5f));
 
-    for (const auto glint : { juce::Point<float> { 0.78f, 0.09f }, juce::Point<float> { 0.22f, 0.09f } })
+    for (const auto glint : { facets[0][1], facets[0][0] })
     {
         const juce::Point<float> at { box.getX() + glint.x * box.getWidth(), box.getY() + glint.y * box.getHeight() };
         const float radius = box.getWidth() * 0.045f;
@@ -264,6 +287,18 @@ void paintGem (juce::Graphics& g, juce::Rectangle<float> box, const GemColours& 
                                                  { at.x + radius, at.y }, true));
         g.fillEllipse (juce::Rectangle<float> (2.0f * radius, 2.0f * radius).withCentre (at));
     }
+}
+
+void paintGem (juce::Graphics& g, juce::Rectangle<float> box, const GemColours& colours)
+{
+    const auto outline = polygon (Facet (gemOutline.begin(), gemOutline.end()), box);
+    const juce::Graphics::ScopedSaveState state (g);
+    g.reduceClipRegion (outline);
+
+    const auto facets = gemFacets();
+    shadeFacets (g, box, facets, colours);
+    paintDepth (g, box, facets[0], colours);
+    paintEdges (g, box, facets, outline, colours);
 }
 
 // Clouding and tiny inclusions of the natural material, multiplied in.
@@ -322,7 +357,7 @@ juce::Image makeLockButton()
             if (coverage <= 0.0f)
                 continue;
 
-            const auto c = r <= 1.0f ? amberDome (dx, dy, r, x, y, bubbles) : amberRim (dx, dy, (r - 1.0f) / (rim - 1.0f));
+            const auto c = r <= 1.0f ? amberDome (dx, dy, r, x, y, bubbles) : amberRim (dy, (r - 1.0f) / (rim - 1.0f));
             pixels.setPixelColour (x, y, colourOf (c, coverage));
         }
     }

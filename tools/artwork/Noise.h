@@ -9,10 +9,13 @@ namespace artwork
 {
 inline float hash (int x, int y, int seed)
 {
-    auto h = (std::uint32_t) x * 374761393u + (std::uint32_t) y * 668265263u + (std::uint32_t) seed * 2246822519u;
-    h = (h ^ (h >> 13)) * 1274126177u;
+    auto h = (std::uint32_t) x * 0x8da6b343u ^ (std::uint32_t) y * 0xd8163841u ^ (std::uint32_t) seed * 0xcb1ab31fu;
     h ^= h >> 16;
-    return (float) (h & 0xffffffu) / 16777215.0f;
+    h *= 0x85ebca6bu;
+    h ^= h >> 13;
+    h *= 0xc2b2ae35u;
+    h ^= h >> 16;
+    return (float) (h >> 8) / 16777215.0f;
 }
 
 inline float smooth (float t)

@@ -15,6 +15,7 @@
 #include "look/VectorIcons.h"
 
 #include <AssetData.h>
+#include <FontData.h>
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -40,9 +41,9 @@ juce::Image renderDesign (int width, int height, Paint&& paint, float scale = zo
 
 void caption (juce::Graphics& g, const juce::String& text, float x, float y, float w = 120.0f)
 {
-    static kelvane::LookAndFeel look;
+    static const auto face = juce::Typeface::createSystemTypefaceFor (FontData::GeistMonoRegular_ttf, FontData::GeistMonoRegular_ttfSize);
     g.setColour (palette::textDim);
-    g.setFont (juce::Font (look.regularTypeface).withHeight (5.0f));
+    g.setFont (juce::Font (face).withHeight (5.0f));
     g.drawText (text, juce::Rectangle<float> (x, y, w, 7.0f), juce::Justification::centredLeft, false);
 }
 
@@ -105,12 +106,18 @@ const GalleryPage artwork ("artwork", [] (const juce::File& folder)
         drawTextured (g, { 0, 0, 220, 60 });
         g.setColour (juce::Colour (0xffc8ccd0));
         g.fillRect (0, 60, 220, 60);
+        // Banner units straight onto the page, with the amber picture laid
+        // over the accent shape where the logo puts it.
+        const auto amber = imageFromPng (AssetData::logo_carved_amber_png, AssetData::logo_carved_amber_pngSize);
         if (auto banner = drawableFromSvg (AssetData::Logo_banner_svg, AssetData::Logo_banner_svgSize))
         {
-            banner->drawWithin (g, { 10, 6, 200, 38 }, juce::RectanglePlacement::xLeft, 1.0f);
-            banner->drawWithin (g, { 10, 66, 200, 38 }, juce::RectanglePlacement::xLeft, 1.0f);
+            for (const float top : { 6.0f, 66.0f })
+            {
+                banner->draw (g, 1.0f, juce::AffineTransform::translation (10.0f, top));
+                g.drawImage (amber, { 10.0f + 34.978241f, top + 6.557507f, 21.392616f, 22.422955f });
+            }
         }
-        caption (g, "Logo_banner.svg, on the panel and on a light ground", 10, 48, 200);
+        caption (g, "Logo_banner.svg with the amber gem, on the panel and on a light ground", 10, 48, 200);
     }), folder.getChildFile ("artwork_banner.png"));
 });
 
@@ -160,8 +167,6 @@ const GalleryPage caps ("caps", [] (const juce::File& folder)
     // At the size the controls draw them.
     GalleryPage::writePng (renderDesign (60, 40, [] (juce::Graphics& g)
     {
-        g.setColour (palette::well);
-        g.fillRoundedRectangle ({ 6, 12, 24, 9 }, 4.5f);
         g.drawImage (makeHorizontalLeverCap(), { 8, 13, 20.2f, 11.4f });
         g.drawImage (makeVerticalLeverCap(), { 40, 6, 11.4f, 20.2f });
     }, 8.0f), folder.getChildFile ("caps_in_use.png"));

@@ -5,7 +5,7 @@ non-overlapping outline (so even-odd and non-zero fills agree), and written
 as SVG path data. Coordinates: cap height 1, y down, x from the glyph's left.
 """
 
-from shapely.geometry import LineString, Polygon, box
+from shapely.geometry import LineString, box
 from shapely.geometry.polygon import orient
 from shapely.ops import unary_union
 from shapely import affinity
@@ -85,9 +85,9 @@ class Face:
             lower = ring(0, 0.5 - h, W, 1, w, r, (False, True, True, False))
             return unary_union([upper, lower]), W
         if ch == 'A':
-            return self.apex(1.0), W
+            return self.apex(), W
         if ch == 'V':
-            return affinity.scale(self.apex(1.0, bar=False), 1, -1, origin=(W / 2, 0.5)), W
+            return affinity.scale(self.apex(bar=False), 1, -1, origin=(W / 2, 0.5)), W
         if ch == 'Y':
             arms = stroke([(0.55 * h, -0.05), (W / 2, 0.52), (W - 0.55 * h, -0.05)], 1.04 * w)
             return unary_union([arms, box(W / 2 - h, 0.45, W / 2 + h, 1)]).intersection(box(0, 0, W, 1)), W
@@ -113,7 +113,7 @@ class Face:
             return unary_union([left, right]).intersection(box(0, top, W, 1.28)), W
         raise KeyError(ch)
 
-    def apex(self, height, bar=True):
+    def apex(self, bar=True):
         W, w, h = self.W, self.w, self.w / 2
         legs = stroke([(0.55 * h, 1.05), (W / 2, -0.12), (W - 0.55 * h, 1.05)], 1.04 * w)
         parts = [legs]

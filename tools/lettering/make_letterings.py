@@ -7,6 +7,7 @@ banner drawing (resources/Logo_banner.svg).
 
 import os
 from shapely.geometry import Polygon
+from shapely.ops import unary_union
 from glyphs import Face, layout, svg_path
 
 ROOT = os.path.join(os.path.dirname(os.path.abspath(__file__)), '..', '..')
@@ -20,15 +21,10 @@ small_face = Face(width=0.55, weight=0.15, radius=0.22)
 MAKER = 'QUENDRA AUDIO'
 
 
-def trademark(face, x, top, height):
-    shapes, right = layout(face, 'TM', x, top, height, 0.12)
-    return shapes, right
-
-
 def maker_word_mark(x, top, height):
+    """The maker's name and a trademark sign, the sign as one glyph."""
     shapes, right = layout(mark_face, MAKER, x, top, height, 0.17, space=0.36)
-    sign, right = trademark(small_face, right + 0.12 * height, top, 0.34 * height)
-    from shapely.ops import unary_union
+    sign, right = layout(small_face, 'TM', right + 0.12 * height, top, 0.34 * height, 0.12)
     return shapes + [unary_union(sign)], right
 
 
@@ -60,9 +56,9 @@ def banner_svg():
     top, height = 9.6, 18.0
     left, _ = layout(logo_face, 'KEL', 0, top, height, 0.1)
     width = max(s.bounds[2] for s in left)
-    shift = GEM_AREA[0] - 1.8 - width
+    shift = GEM_AREA[0] - 1.2 - width
     left, _ = layout(logo_face, 'KEL', shift, top, height, 0.1)
-    right, emblem_right = layout(logo_face, 'ANE', GEM_AREA[0] + GEM_AREA[2] + 1.8, top, height, 0.1)
+    right, emblem_right = layout(logo_face, 'ANE', GEM_AREA[0] + GEM_AREA[2] + 1.2, top, height, 0.1)
     version, _ = layout(small_face, 'v1.0.4', shift + 0.4, 30.6, 4.2, 0.16)
     by, by_right = layout(logo_face, 'By', emblem_right + 4.0, 19.4, 8.2, 0.1)
     mark, mark_right = maker_word_mark(by_right + 3.2, 19.4, 8.2)
