@@ -115,32 +115,36 @@ void chamferDistance (std::vector<float>& d, int w, int h)
 {
     constexpr float diagonal = 1.414214f;
 
-    // One pass: every entry takes the smallest of itself and its already
-    // visited neighbours (the row before, and the entry before it in its row),
-    // walking rows and entries in `step` direction.
+    // One pass walks the rows in `step` direction and each row the same way.
+    // An entry takes the smallest of itself, its three neighbours in the row
+    // visited before, and the entry visited just before it in its own row;
+    // the row before is taken for the whole row first, then the row is swept.
     const auto pass = [&] (int firstRow, int step)
     {
         for (int y = firstRow, visited = 0; visited < h; y += step, ++visited)
         {
             float* row = &d[(size_t) (y * w)];
-            const float* previous = visited > 0 ? &d[(size_t) ((y - step) * w)] : nullptr;
-            const int firstX = step > 0 ? 0 : w - 1;
 
-            for (int x = firstX, seen = 0; seen < w; x += step, ++seen)
+            if (visited > 0)
             {
-                float v = row[x];
-                if (seen > 0)
-                    v = std::min (v, row[x - step] + 1.0f);
-                if (previous != nullptr)
+                const float* before = &d[(size_t) ((y - step) * w)];
+                for (int x = 0; x < w; ++x)
                 {
-                    v = std::min (v, previous[x] + 1.0f);
-                    if (seen > 0)
-                        v = std::min (v, previous[x - step] + diagonal);
-                    if (seen < w - 1)
-                        v = std::min (v, previous[x + step] + diagonal);
+                    float v = std::min (row[x], before[x] + 1.0f);
+                    if (x > 0)
+                        v = std::min (v, before[x - 1] + diagonal);
+                    if (x < w - 1)
+                        v = std::min (v, before[x + 1] + diagonal);
+                    row[x] = v;
                 }
-                row[x] = v;
             }
+
+            if (step > 0)
+                for (int x = 1; x < w; ++x)
+                    row[x] = std::min (row[x], row[x - 1] + 1.0f);
+            else
+                for (int x = w - 2; x >= 0; --x)
+                    row[x] = std::min (row[x], row[x + 1] + 1.0f);
         }
     };
 
