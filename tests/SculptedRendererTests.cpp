@@ -28,9 +28,11 @@ bool sameBytes (const juce::Image& a, const juce::Image& b)
     return true;
 }
 
+// Compares what the workers stored, not frames rendered on demand.
 template <typename Bank>
 void expectSameFrames (const Bank& serial, const Bank& parallel)
 {
+    parallel.waitForAllFrames();
     for (int f = 0; f < kelvane::knobFrameCount; ++f)
         ASSERT_TRUE (sameBytes (serial.getFrame (f), parallel.getFrame (f))) << "frame " << f;
 }

@@ -9,7 +9,7 @@
 namespace kelvane
 {
 BackgroundFrames::BackgroundFrames (int count, int threads, Render renderIn)
-    : render (std::move (renderIn)),
+    : render (std::make_shared<const Render> (std::move (renderIn))),
       frames ((size_t) count),
       states (new std::atomic<int>[(size_t) count])
 {
@@ -37,31 +37,49 @@ BackgroundFrames::~BackgroundFrames()
         worker.join();
 }
 
-const juce::Image& BackgroundFrames::get (int frame)
+juce::Image BackgroundFrames::get (int frame)
 {
     frame = std::clamp (frame, 0, size() - 1);
-    auto& state = states[(size_t) frame];
 
-    if (state.load (std::memory_order_acquire) != done)
+    if (states[(size_t) frame].load (std::memory_order_acquire) == done)
+        return frames[(size_t) frame];
+
+    if (claim (frame))
     {
-        if (claim (frame))
-        {
-            renderClaimed (frame);
-        }
-        else
-        {
-            std::unique_lock<std::mutex> lock (mutex);
-            finished.wait (lock, [&state] { return state.load (std::memory_order_acquire) == done; });
-        }
+        renderClaimed (frame);
+        return frames[(size_t) frame];
     }
 
+    // A worker is on it. It gives way to everything else, so rather than wait
+    // for it, render the same frame here; the worker still stores its own.
+    if (const auto renderer = currentRenderer())
+        return (*renderer) (frame);
+
+    waitFor (frame);
     return frames[(size_t) frame];
 }
 
 void BackgroundFrames::waitForAll()
 {
     for (int i = 0; i < size(); ++i)
-        get (i);
+    {
+        if (claim (i))
+            renderClaimed (i);
+        else
+            waitFor (i);
+    }
+}
+
+void BackgroundFrames::waitFor (int frame)
+{
+    std::unique_lock<std::mutex> lock (mutex);
+    finished.wait (lock, [this, frame] { return states[(size_t) frame].load (std::memory_order_acquire) == done; });
+}
+
+std::shared_ptr<const BackgroundFrames::Render> BackgroundFrames::currentRenderer()
+{
+    const std::lock_guard<std::mutex> lock (mutex);
+    return render;
 }
 
 // The workers give way to whatever the editor and the host are doing: frames
@@ -81,7 +99,7 @@ bool BackgroundFrames::claim (int frame)
 
 void BackgroundFrames::renderClaimed (int frame)
 {
-    frames[(size_t) frame] = render (frame);
+    frames[(size_t) frame] = (*currentRenderer()) (frame);
 
     {
         const std::lock_guard<std::mutex> lock (mutex);
@@ -89,7 +107,7 @@ void BackgroundFrames::renderClaimed (int frame)
 
         // The last frame lets go of what the renderer holds (samples, relief).
         if (++finishedCount == size())
-            render = nullptr;
+            render.reset();
     }
     finished.notify_all();
 }

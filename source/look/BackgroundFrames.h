@@ -14,9 +14,9 @@ namespace kelvane
 {
 // The frames of a pre-rendered knob, rendered by worker threads in the
 // background so that an editor can open before all of them exist. A frame
-// asked for before the workers reach it is rendered at once by the asking
-// thread (or awaited, if a worker is on it), so nothing paints before its
-// picture exists, and a frame's pixels never depend on who rendered it.
+// asked for before it is done is rendered at once by the asking thread, so
+// nothing paints before its picture exists, and a frame's pixels never
+// depend on who rendered it.
 class BackgroundFrames
 {
 public:
@@ -26,7 +26,7 @@ public:
     BackgroundFrames (int count, int threads, Render render);
     ~BackgroundFrames();
 
-    const juce::Image& get (int frame);
+    juce::Image get (int frame);
     void waitForAll();
     int size() const { return (int) frames.size(); }
 
@@ -36,9 +36,11 @@ private:
     static void yieldToForeground();
     bool claim (int frame);
     void renderClaimed (int frame);
+    void waitFor (int frame);
     void work();
+    std::shared_ptr<const Render> currentRenderer();
 
-    Render render;
+    std::shared_ptr<const Render> render;   // released with the last frame
     std::vector<juce::Image> frames;
     std::unique_ptr<std::atomic<int>[]> states;
     std::atomic<int> nextFrame { 0 };

@@ -85,7 +85,7 @@ class FrameBank
 public:
     explicit FrameBank (int size, int threads = kelvane::renderThreadCount());
 
-    const juce::Image& getFrame (int index) const { return frames.get (index); }
+    juce::Image getFrame (int index) const { return frames.get (index); }
     void waitForAllFrames() const { frames.waitForAll(); }
     int getSize() const { return size; }
 

@@ -21,7 +21,7 @@ class SculptedTimeKnob
 public:
     explicit SculptedTimeKnob (int size, int threads = kelvane::renderThreadCount());
 
-    const juce::Image& getFrame (int index) const { return frames.get (index); }
+    juce::Image getFrame (int index) const { return frames.get (index); }
     void waitForAllFrames() const { frames.waitForAll(); }
     int getSize() const { return size; }
 
