@@ -50,4 +50,23 @@ private:
     std::condition_variable finished;
     std::vector<std::thread> workers;
 };
+
+constexpr int knobFrameCount = 241;
+
+// A knob's square frames, one per 1.5 degrees of turn from -180 to +180,
+// rendered in the background; what the graphite bank and the time knob share.
+class KnobFrames
+{
+public:
+    KnobFrames (int frameSize, int threads, BackgroundFrames::Render render)
+        : size (frameSize), frames (knobFrameCount, threads, std::move (render)) {}
+
+    juce::Image getFrame (int index) const { return frames.get (index); }
+    void waitForAllFrames() const { frames.waitForAll(); }
+    int getSize() const { return size; }
+
+private:
+    const int size;
+    mutable BackgroundFrames frames;
+};
 } // namespace kelvane

@@ -520,9 +520,8 @@ static BackgroundFrames::Render graphiteFrameRenderer (int size, int threads)
     return [renderer] (int f) { return renderer->renderFrame (f); };
 }
 
-FrameBank::FrameBank (int sizeIn, int threads)
-    : size (std::clamp (sizeIn, 32, 384)),
-      frames (knobFrameCount, threads, graphiteFrameRenderer (size, threads))
+FrameBank::FrameBank (int size, int threads)
+    : KnobFrames (std::clamp (size, 32, 384), threads, graphiteFrameRenderer (std::clamp (size, 32, 384), threads))
 {
 }
 } // namespace altered::knob

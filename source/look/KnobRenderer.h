@@ -71,8 +71,6 @@ int frameIndexForAngle (double angle);
 
 // The turn shown by a frame, in radians.
 double knobFrameAngle (int frame);
-
-constexpr int knobFrameCount = 241;
 } // namespace kelvane
 
 namespace altered::knob
@@ -80,18 +78,10 @@ namespace altered::knob
 // The graphite knob at every 1.5 degrees of rotation, rendered once. The
 // ray casting is done when this is constructed; the frames follow in the
 // background (all of them here when `threads` is 1).
-class FrameBank
+class FrameBank : public kelvane::KnobFrames
 {
 public:
     explicit FrameBank (int size, int threads = kelvane::renderThreadCount());
-
-    juce::Image getFrame (int index) const { return frames.get (index); }
-    void waitForAllFrames() const { frames.waitForAll(); }
-    int getSize() const { return size; }
-
-private:
-    int size;
-    mutable kelvane::BackgroundFrames frames;
 };
 } // namespace altered::knob
 

@@ -254,9 +254,8 @@ static kelvane::BackgroundFrames::Render timeKnobRenderer (int size, int threads
     return [relief, size] (int f) { return SculptedTimeKnob::renderFrame (*relief, size, f); };
 }
 
-SculptedTimeKnob::SculptedTimeKnob (int sizeIn, int threads)
-    : size (std::clamp (sizeIn, 64, 384)),
-      frames (kelvane::knobFrameCount, threads, timeKnobRenderer (size, threads))
+SculptedTimeKnob::SculptedTimeKnob (int size, int threads)
+    : KnobFrames (std::clamp (size, 64, 384), threads, timeKnobRenderer (std::clamp (size, 64, 384), threads))
 {
 }
 } // namespace skin::graphite

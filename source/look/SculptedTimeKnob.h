@@ -16,14 +16,10 @@ namespace skin::graphite
 // with self-shadows that follow the turn. The relief is tabulated when this
 // is constructed; the frames follow in the background (all of them here when
 // `threads` is 1).
-class SculptedTimeKnob
+class SculptedTimeKnob : public kelvane::KnobFrames
 {
 public:
     explicit SculptedTimeKnob (int size, int threads = kelvane::renderThreadCount());
-
-    juce::Image getFrame (int index) const { return frames.get (index); }
-    void waitForAllFrames() const { frames.waitForAll(); }
-    int getSize() const { return size; }
 
     // The knob's relief tabulated once, so that every frame needs only
     // bilinear look-ups in the knob's own frame.
@@ -62,10 +58,6 @@ public:
     static std::vector<double> sweepShadowMap (const Relief&, int size, double angle);
 
     static juce::Image renderFrame (const Relief&, int size, int frame);
-
-private:
-    int size;
-    mutable kelvane::BackgroundFrames frames;
 };
 } // namespace skin::graphite
 
