@@ -22,6 +22,21 @@ namespace ids = kelvane::ids;
 
 namespace
 {
+int countPixels (const juce::Image& image, std::function<bool (juce::Colour)> matches)
+{
+    int count = 0;
+    for (int y = 0; y < image.getHeight(); ++y)
+        for (int x = 0; x < image.getWidth(); ++x)
+            count += matches (image.getPixelAt (x, y)) ? 1 : 0;
+    return count;
+}
+
+// Runs the message loop, so the controls' animation timers tick.
+void letTimersRun (int milliseconds)
+{
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (milliseconds);
+}
+
 std::unique_ptr<juce::Drawable> switchThumb()
 {
     return darkenedSwitchDrawable (AssetData::switch_thumb_svg, (size_t) AssetData::switch_thumb_svgSize);
@@ -53,6 +68,13 @@ TEST_F (ToggleSwitchTest, ShowsItsStateAtOnceAndGlidesAfterChanges)
     EXPECT_FALSE (syncSwitch.isLeftSelected());
     EXPECT_TRUE (syncSwitch.isAnimating());
     EXPECT_EQ (syncSwitch.getPosition(), 1.0f);
+
+    letTimersRun (60);
+    EXPECT_GT (syncSwitch.getPosition(), 0.0f);
+    EXPECT_LT (syncSwitch.getPosition(), 1.0f);
+    letTimersRun (600);
+    EXPECT_EQ (syncSwitch.getPosition(), 0.0f);
+    EXPECT_FALSE (syncSwitch.isAnimating());
 
     ToggleSwitch source (parameter (ids::scSource), "INT", "EXT", switchThumb(), &processor.undoManager, false);
     EXPECT_TRUE (source.isLeftSelected());
@@ -119,6 +141,9 @@ TEST_F (FilterSwitchTest, LowPassIsAtTheBottomAndNotchInTheMiddle)
     EXPECT_TRUE (filterSwitch->isAnimating());
     setFromHost (ids::filterType, 2.0f);
     EXPECT_EQ (filterSwitch->getPosition(), 1);
+    letTimersRun (600);
+    EXPECT_EQ (filterSwitch->getAnimatedPosition(), 1.0f);
+    EXPECT_FALSE (filterSwitch->isAnimating());
 
     auto other = makeFilterTypeSwitch (parameter (ids::filterType), juce::Font (10.0f), nullptr);
     EXPECT_EQ (other->getPosition(), 1);
@@ -259,13 +284,8 @@ TEST_F (ControlTest, BypassChipTogglesOnEveryReleaseAndShowsGreenWhileProcessing
     SyntheticMouse mouse (chip);
     const auto greenPixels = [&]
     {
-        const auto image = testimages::paint (24, 20, [&] (juce::Graphics& g) { chip.paint (g); });
-        int count = 0;
-        for (int y = 0; y < 20; ++y)
-            for (int x = 0; x < 24; ++x)
-                if (const auto c = image.getPixelAt (x, y); c.getGreen() > c.getRed() + 40)
-                    ++count;
-        return count;
+        return countPixels (testimages::paint (24, 20, [&] (juce::Graphics& g) { chip.paint (g); }),
+                            [] (juce::Colour c) { return c.getGreen() > c.getRed() + 40; });
     };
     EXPECT_GT (greenPixels(), 5);
 
@@ -297,13 +317,8 @@ TEST (IconButton, ShowsItsIconAmberWhilePressed)
     button.setSize (30, 20);
     const auto amberPixels = [&] (bool down)
     {
-        const auto image = testimages::paint (30, 20, [&] (juce::Graphics& g) { button.paintButton (g, false, down); });
-        int count = 0;
-        for (int y = 0; y < 20; ++y)
-            for (int x = 0; x < 30; ++x)
-                if (const auto c = image.getPixelAt (x, y); c.getRed() > c.getBlue() + 60)
-                    ++count;
-        return count;
+        return countPixels (testimages::paint (30, 20, [&] (juce::Graphics& g) { button.paintButton (g, false, down); }),
+                            [] (juce::Colour c) { return c.getRed() > c.getBlue() + 60; });
     };
     EXPECT_EQ (amberPixels (false), 0);
     EXPECT_GT (amberPixels (true), 10);
