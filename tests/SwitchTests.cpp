@@ -176,6 +176,12 @@ TEST_F (FilterSwitchTest, DraggingDownPassesTheNotchInOneGesture)
     EXPECT_EQ (gestures.ends, 1);
     ASSERT_TRUE (undo());
     EXPECT_EQ (value (ids::filterType), 0.0f);
+
+    // Destroyed in the middle of a drag, it still closes that gesture.
+    mouse.down ({ 10.0f, ThreePositionSwitch::positionY (1) });
+    filterSwitch.reset();
+    EXPECT_EQ (gestures.begins, 2);
+    EXPECT_EQ (gestures.ends, 2);
 }
 
 TEST_F (FilterSwitchTest, KeysStepThroughThePositionsAndStopAtTheEnds)

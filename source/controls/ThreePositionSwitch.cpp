@@ -24,6 +24,13 @@ ThreePositionSwitch::ThreePositionSwitch (juce::RangedAudioParameter& parameter,
     stopTimer();
 }
 
+// A switch that goes away mid-drag still closes the host's gesture.
+ThreePositionSwitch::~ThreePositionSwitch()
+{
+    if (dragging)
+        attachment.endGesture();
+}
+
 int ThreePositionSwitch::positionAt (float y)
 {
     return juce::jlimit (0, 2, (int) std::nearbyint ((y - positionY (0)) / 18.4f));

@@ -15,6 +15,7 @@ class ThreePositionSwitch : public juce::Component, private juce::Timer
 public:
     ThreePositionSwitch (juce::RangedAudioParameter& parameter, juce::Font font, std::array<juce::String, 3> labels,
                          std::array<int, 3> valueForPosition, juce::UndoManager* undo);
+    ~ThreePositionSwitch() override;
 
     void mouseDown (const juce::MouseEvent&) override;
     void mouseDrag (const juce::MouseEvent&) override;
