@@ -29,7 +29,6 @@ public:
     void paint (juce::Graphics&) override;
     bool keyPressed (const juce::KeyPress&) override;
 
-    bool isSyncMode() const { return syncMode; }
     bool isDragging() const { return dragging; }
     juce::RangedAudioParameter& getActiveParameter() const;
 

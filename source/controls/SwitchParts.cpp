@@ -2,6 +2,19 @@
 
 namespace kelvane::switchParts
 {
+namespace
+{
+    void drawLabelGlow (juce::Graphics& g, const juce::Path& label, juce::Colour glow)
+    {
+        constexpr std::pair<float, float> strokes[] { { 1.6f, 0.03f }, { 0.85f, 0.07f }, { 0.4f, 0.14f } };
+        for (const auto& [width, alpha] : strokes)
+        {
+            g.setColour (glow.withAlpha (alpha));
+            g.strokePath (label, juce::PathStrokeType (width, juce::PathStrokeType::curved, juce::PathStrokeType::rounded));
+        }
+    }
+} // namespace
+
 void drawLeverShadow (juce::Graphics& g, juce::Rectangle<float> lever, float unit)
 {
     g.setColour (juce::Colours::black.withAlpha (0.055f));
@@ -23,16 +36,6 @@ juce::Path labelPath (const juce::String& text, const juce::Font& font, juce::Re
     juce::Path path;
     glyphs.createPath (path);
     return path;
-}
-
-void drawLabelGlow (juce::Graphics& g, const juce::Path& label, juce::Colour glow)
-{
-    constexpr std::pair<float, float> strokes[] { { 1.6f, 0.03f }, { 0.85f, 0.07f }, { 0.4f, 0.14f } };
-    for (const auto& [width, alpha] : strokes)
-    {
-        g.setColour (glow.withAlpha (alpha));
-        g.strokePath (label, juce::PathStrokeType (width, juce::PathStrokeType::curved, juce::PathStrokeType::rounded));
-    }
 }
 
 void drawLabel (juce::Graphics& g, const juce::Path& label, bool active, juce::Colour activeColour,

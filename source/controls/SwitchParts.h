@@ -15,10 +15,8 @@ void drawLeverShadow (juce::Graphics&, juce::Rectangle<float> lever, float unit)
 juce::Path labelPath (const juce::String& text, const juce::Font& font, juce::Rectangle<float> area,
                       juce::Justification justification, float minimumHorizontalScale);
 
-// Three rounded strokes that make a label look lit.
-void drawLabelGlow (juce::Graphics&, const juce::Path& label, juce::Colour glow);
-
-// The selected label glows and takes the active colour; the others are plain.
+// The selected label glows (three rounded strokes) and takes the active
+// colour; the others are plain.
 void drawLabel (juce::Graphics&, const juce::Path& label, bool active, juce::Colour activeColour,
                 juce::Colour inactiveColour, juce::Colour glow);
 } // namespace kelvane::switchParts
