@@ -283,14 +283,19 @@ protected:
 TEST_F (UserSliderTest, ReportsTheUsersChangesOnly)
 {
     setFromHost (ids::feedback, 0.7f);
+    flush();
     EXPECT_TRUE (reported.empty());
 
     mouse.down ({ 50.0f, 10.0f });
+    mouse.drag ({ 80.0f, 10.0f });
     mouse.drag ({ 120.0f, 10.0f });
     mouse.up ({ 120.0f, 10.0f });
+    flush();
     ASSERT_FALSE (reported.empty());
     EXPECT_DOUBLE_EQ (reported.back(), slider.getValue());
     EXPECT_FLOAT_EQ (value (ids::feedback), (float) slider.getValue());
+    ASSERT_TRUE (undo());
+    EXPECT_FLOAT_EQ (value (ids::feedback), 0.7f);
 
     reported.clear();
     EXPECT_TRUE (slider.keyPressed (key (juce::KeyPress::rightKey)));

@@ -66,8 +66,9 @@ TEST_F (LockTimeHandleTest, DragsAreTwoHundredPixelsForTheRangeOrTwoThousandWith
     EXPECT_FLOAT_EQ (reported.back(), 20.0f);
     EXPECT_EQ (gestures.begins, 1);
     EXPECT_EQ (gestures.ends, 1);
+    ASSERT_TRUE (undo());
+    EXPECT_EQ (value (ids::lockTimeOffset), 0.0f);
 
-    setFromHost (ids::lockTimeOffset, 0.0f);
     drag ({ 40.0f, -40.0f }, juce::ModifierKeys::shiftModifier);
     EXPECT_NEAR (value (ids::lockTimeOffset), 2.0f, 1.0e-4f);
 
