@@ -1,0 +1,81 @@
+#pragma once
+
+#include "processor/DisplayFeed.h"
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <functional>
+#include <vector>
+
+class DelayProcessor;
+
+namespace kelvane
+{
+class LookAndFeel;
+
+// The screen in the middle of the editor: one window of the loop as a row
+// of glowing bars with the playhead sweeping across it, a time axis, the
+// LIVE / LOCKED status and a row of readouts. It reads the processor's
+// display feed while painting and repaints on every vertical blank.
+class BufferVisualizer : public juce::Component
+{
+public:
+    BufferVisualizer (DelayProcessor& processor, LookAndFeel& look);
+
+    void paint (juce::Graphics& g) override;
+
+    // The editor's parameter readout, at the right of the bottom row.
+    void setReadoutText (const juce::String& text);
+
+    // Moves each bar towards its bin of the snapshot, rising with a 12 ms and
+    // falling with a 70 ms time constant, so the motion is the same at any
+    // refresh rate. Returns whether any bar still shows.
+    static bool easeBars (std::vector<float>& bars, const BufferSnapshot& snapshot, int plotWidth, double elapsedMs);
+
+    // "1/8." reads 1/8 D, "1/4T" 1/4 T; an offset locked loop reads LOCK.
+    static juce::String noteValueText (const juce::String& divisionName, bool lockTimed);
+    // Label of the grid line index (0 to 3) under a window of spanMs.
+    static juce::String axisLabel (int index, float spanMs);
+    static juce::String decayText (double tailSeconds);
+
+    // Milliseconds on a monotonic clock; replaceable so the easing can be
+    // driven by a known frame time.
+    std::function<double()> clock = [] { return juce::Time::getMillisecondCounterHiRes(); };
+
+private:
+    // What one paint reads from the processor, read once.
+    struct Frame
+    {
+        int w = 0, h = 0, plotWidth = 0, plotHeight = 0, centreY = 0;
+        bool lockOn = false, syncOn = false, lockTimed = false, bypassed = false, playing = false;
+        float lockMix = 0.0f;
+        float spanMs = 0.0f;
+    };
+
+    juce::String readout;
+    DelayProcessor* processor;
+    LookAndFeel* look;
+    juce::VBlankAttachment vblank;
+    std::vector<float> bars;
+    double lastPaintTime = 0.0;
+
+    float parameterValue (const char* id) const;
+    Frame readFrame() const;
+    juce::Font regularFont (float height) const;
+    juce::Font mediumFont (float height) const;
+
+    void paintGrid (juce::Graphics& g, const Frame& f) const;
+    bool paintBars (juce::Graphics& g, const Frame& f, const BufferSnapshot& snapshot);
+    void paintBar (juce::Graphics& g, const Frame& f, int j, float level, float glow, juce::Colour base) const;
+    static void paintPlayhead (juce::Graphics& g, const Frame& f, float playX);
+    static void paintCornerBrackets (juce::Graphics& g, const Frame& f);
+    void paintEmptyMessage (juce::Graphics& g, const Frame& f) const;
+    void paintHeader (juce::Graphics& g) const;
+    void paintStatus (juce::Graphics& g, const Frame& f) const;
+    void paintTimeAxis (juce::Graphics& g, const Frame& f) const;
+    void paintBottomRow (juce::Graphics& g, const Frame& f) const;
+    void paintDecay (juce::Graphics& g, const Frame& f, float y0) const;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (BufferVisualizer)
+};
+} // namespace kelvane
