@@ -45,6 +45,34 @@ namespace
         return decimals > 0 ? juce::String (value, decimals) : juce::String (juce::roundToInt (value));
     }
 
+    // "1/8." reads 1/8 D, "1/4T" 1/4 T; an offset locked loop reads LOCK.
+    juce::String noteValueText (const juce::String& divisionName, bool lockTimed)
+    {
+        if (lockTimed)
+            return "LOCK";
+        if (divisionName.containsChar ('.'))
+            return divisionName.dropLastCharacters (1) + " D";
+        if (divisionName.containsChar ('T'))
+            return divisionName.dropLastCharacters (1) + " T";
+        return divisionName;
+    }
+
+    // Label of grid line index (0 to 3) under a window of spanMs.
+    juce::String axisLabel (int index, float spanMs)
+    {
+        if (index == 0)
+            return "0 ms";
+        const auto text = ms ((float) index * spanMs / 3.0f, spanMs < 100.0f ? 1 : 0);
+        return index == 3 ? text + " ms" : text;
+    }
+
+    juce::String decayText (double tailSeconds)
+    {
+        if (std::isinf (tailSeconds))
+            return juce::String (juce::CharPointer_UTF8 ("\xe2\x88\x9e"));
+        return juce::String (juce::CharPointer_UTF8 ("\xe2\x89\x88 ")) + juce::String (tailSeconds, 1) + " s";
+    }
+
     juce::Path cornerBrackets (float w, float h)
     {
         const float right = w - 10.0f;
@@ -111,54 +139,50 @@ bool BufferVisualizer::easeBars (std::vector<float>& bars, const BufferSnapshot&
     return showing;
 }
 
-juce::String BufferVisualizer::noteValueText (const juce::String& divisionName, bool lockTimed)
-{
-    if (lockTimed)
-        return "LOCK";
-    if (divisionName.containsChar ('.'))
-        return divisionName.dropLastCharacters (1) + " D";
-    if (divisionName.containsChar ('T'))
-        return divisionName.dropLastCharacters (1) + " T";
-    return divisionName;
-}
-
-juce::String BufferVisualizer::axisLabel (int index, float spanMs)
-{
-    if (index == 0)
-        return "0 ms";
-    const auto text = ms ((float) index * spanMs / 3.0f, spanMs < 100.0f ? 1 : 0);
-    return index == 3 ? text + " ms" : text;
-}
-
-juce::String BufferVisualizer::decayText (double tailSeconds)
-{
-    if (std::isinf (tailSeconds))
-        return juce::String (juce::CharPointer_UTF8 ("\xe2\x88\x9e"));
-    return juce::String (juce::CharPointer_UTF8 ("\xe2\x89\x88 ")) + juce::String (tailSeconds, 1) + " s";
-}
-
 //==============================================================================
 float BufferVisualizer::parameterValue (const char* id) const
 {
     return processor->presetState.getRawParameterValue (id)->load();
 }
 
-BufferVisualizer::Frame BufferVisualizer::readFrame() const
+BufferVisualizer::Reading BufferVisualizer::read() const
 {
-    Frame f;
-    f.w = getWidth();
-    f.h = getHeight();
-    f.plotWidth = f.w - 20;
-    f.plotHeight = f.h - 55;
-    f.centreY = (f.h - 55) / 2 + 24;
-    f.lockOn = parameterValue (ids::lock) > 0.5f;
-    f.syncOn = parameterValue (ids::sync) > 0.5f;
-    f.bypassed = parameterValue (ids::bypass) > 0.5f;
-    f.playing = processor->hostPlaying.load();
-    f.lockMix = processor->publishedLockMix.load();
-    f.lockTimed = f.lockOn && parameterValue (ids::lockTimeOffset) != 0.0f;
-    f.spanMs = f.lockTimed ? processor->getLockedLoopTimeMs() : processor->getDelayTimeMs();
-    return f;
+    Reading r;
+    r.lockOn = parameterValue (ids::lock) > 0.5f;
+    r.syncOn = parameterValue (ids::sync) > 0.5f;
+    r.bypassed = parameterValue (ids::bypass) > 0.5f;
+    r.playing = processor->hostPlaying.load();
+    r.lockMix = processor->publishedLockMix.load();
+    r.lockTimed = r.lockOn && parameterValue (ids::lockTimeOffset) != 0.0f;
+    r.spanMs = r.lockTimed ? processor->getLockedLoopTimeMs() : processor->getDelayTimeMs();
+
+    r.status = r.lockOn ? "LOCKED" : "LIVE";
+    r.statusActive = ! r.bypassed && (r.lockOn || r.playing);
+
+    auto* division = dynamic_cast<juce::AudioParameterChoice*> (processor->presetState.getParameter (ids::division));
+    r.noteValue = noteValueText (division != nullptr ? division->getCurrentChoiceName() : juce::String(), r.lockTimed);
+    r.noteActive = (r.syncOn || r.lockTimed) && ! r.bypassed;
+
+    r.delayTime = ms (r.spanMs, r.syncOn ? 0 : 1) + " ms";
+    r.tempo = juce::String (processor->hostBpm.load(), 1) + " BPM";
+    for (int i = 0; i < 4; ++i)
+        r.axis[(size_t) i] = axisLabel (i, r.spanMs);
+
+    const auto tail = processor->getTailLengthSeconds();
+    r.endlessTail = std::isinf (tail);
+    r.decay = decayText (tail);
+    return r;
+}
+
+BufferVisualizer::Layout BufferVisualizer::layout() const
+{
+    Layout l;
+    l.w = getWidth();
+    l.h = getHeight();
+    l.plotWidth = l.w - 20;
+    l.plotHeight = l.h - 55;
+    l.centreY = (l.h - 55) / 2 + 24;
+    return l;
 }
 
 juce::Font BufferVisualizer::regularFont (float height) const
@@ -177,69 +201,70 @@ void BufferVisualizer::paint (juce::Graphics& g)
     drawDisplayBackground (g, bounds, frameCorner);
 
     const auto& snapshot = processor->readLatestSnapshot();
-    const auto f = readFrame();
+    const auto l = layout();
+    const auto r = read();
 
-    paintGrid (g, f);
-    const bool showing = snapshot.windowSamples >= 1 && paintBars (g, f, snapshot);
-    paintCornerBrackets (g, f);
+    paintGrid (g, l);
+    const bool showing = snapshot.windowSamples >= 1 && paintBars (g, l, r, snapshot);
+    paintCornerBrackets (g, l, r.lockOn);
     if (! showing)
-        paintEmptyMessage (g, f);
+        paintEmptyMessage (g, l);
 
     drawDisplayGlass (g, bounds, frameCorner);
     drawDisplayInnerShadow (g, bounds, frameCorner, 1.0f);
 
     paintHeader (g);
-    paintStatus (g, f);
-    paintTimeAxis (g, f);
+    paintStatus (g, l, r);
+    paintTimeAxis (g, l, r);
     g.setColour (palette::outline);
-    g.drawHorizontalLine (f.h - 18, 9.0f, (float) f.w - 9.0f);
-    paintBottomRow (g, f);
+    g.drawHorizontalLine (l.h - 18, 9.0f, (float) l.w - 9.0f);
+    paintBottomRow (g, l, r);
 
     drawDisplayBorder (g, bounds, frameCorner, palette::outline);
 }
 
-void BufferVisualizer::paintGrid (juce::Graphics& g, const Frame& f) const
+void BufferVisualizer::paintGrid (juce::Graphics& g, const Layout& l) const
 {
     g.setColour (palette::textMuted.withAlpha (0.1f));
     for (int i = 0; i <= 3; ++i)
     {
-        const auto x = (float) f.plotWidth * (float) i / 3.0f + (float) plotLeft;
-        g.drawLine (x, (float) plotTop, x, (float) (f.h - 31), 0.5f);
+        const auto x = (float) l.plotWidth * (float) i / 3.0f + (float) plotLeft;
+        g.drawLine (x, (float) plotTop, x, (float) (l.h - 31), 0.5f);
     }
     g.setColour (palette::textMuted.withAlpha (0.07f));
-    g.drawHorizontalLine (f.centreY, (float) plotLeft, (float) (f.w - 10));
+    g.drawHorizontalLine (l.centreY, (float) plotLeft, (float) (l.w - 10));
 }
 
-bool BufferVisualizer::paintBars (juce::Graphics& g, const Frame& f, const BufferSnapshot& snapshot)
+bool BufferVisualizer::paintBars (juce::Graphics& g, const Layout& l, const Reading& r, const BufferSnapshot& snapshot)
 {
     const auto now = clock();
-    const bool showing = easeBars (bars, snapshot, f.plotWidth, now - lastPaintTime);
+    const bool showing = easeBars (bars, snapshot, l.plotWidth, now - lastPaintTime);
     lastPaintTime = now;
 
-    const auto base = barGrey.withAlpha (0.55f).interpolatedWith (palette::accent.withAlpha (0.65f), f.lockMix);
-    const bool playheadOn = f.playing && ! f.bypassed;
-    const auto playX = (float) snapshot.phase / (float) snapshot.windowSamples * (float) f.plotWidth;
+    const auto base = barGrey.withAlpha (0.55f).interpolatedWith (palette::accent.withAlpha (0.65f), r.lockMix);
+    const bool playheadOn = r.playing && ! r.bypassed;
+    const auto playX = (float) snapshot.phase / (float) snapshot.windowSamples * (float) l.plotWidth;
 
     const juce::Graphics::ScopedSaveState state (g);
-    g.reduceClipRegion (plotLeft, plotTop, f.plotWidth, f.plotHeight);
+    g.reduceClipRegion (plotLeft, plotTop, l.plotWidth, l.plotHeight);
 
-    for (int j = 0; j < f.plotWidth; j += 2)
+    for (int j = 0; j < l.plotWidth; j += 2)
     {
         const auto level = bars[(size_t) (j / 2)];
-        const auto p = playheadOn ? playheadWeight (wrappedDistance (playX - ((float) j + 0.7f), (float) f.plotWidth)) : 0.0f;
-        paintBar (g, f, j, level, std::min (1.0f, level * 18.0f) * p, base);
+        const auto p = playheadOn ? playheadWeight (wrappedDistance (playX - ((float) j + 0.7f), (float) l.plotWidth)) : 0.0f;
+        paintBar (g, l, j, level, std::min (1.0f, level * 18.0f) * p, base, r.lockMix);
     }
 
     if (playheadOn && showing)
-        paintPlayhead (g, f, playX + (float) plotLeft);
+        paintPlayhead (g, l, playX + (float) plotLeft);
     return showing;
 }
 
-void BufferVisualizer::paintBar (juce::Graphics& g, const Frame& f, int j, float level, float glow, juce::Colour base) const
+void BufferVisualizer::paintBar (juce::Graphics& g, const Layout& l, int j, float level, float glow, juce::Colour base, float lockMix)
 {
     const auto x = (float) (j + plotLeft);
-    const auto cy = (float) f.centreY;
-    const auto hh = std::max (0.6f, (float) f.plotHeight * level * 0.5f);
+    const auto cy = (float) l.centreY;
+    const auto hh = std::max (0.6f, (float) l.plotHeight * level * 0.5f);
     const auto c = base.interpolatedWith (palette::accent.withAlpha (0.95f), glow);
 
     if (glow > 0.005f)
@@ -250,17 +275,17 @@ void BufferVisualizer::paintBar (juce::Graphics& g, const Frame& f, int j, float
         g.fillRoundedRectangle (x - 1.5f, cy - hh - 2.0f, 4.4f, 2.0f * hh + 4.0f, 2.0f);
     }
 
-    g.setColour (c.withAlpha (0.06f + 0.16f * f.lockMix + 0.1f * glow));
+    g.setColour (c.withAlpha (0.06f + 0.16f * lockMix + 0.1f * glow));
     g.fillRect (x - 1.0f, cy - hh - 1.5f, 3.4f, 2.0f * hh + 3.0f);
 
     g.setColour (c.interpolatedWith (hotCore, 0.6f * glow * glow * glow));
     g.fillRoundedRectangle (x, cy - hh, 1.4f, 2.0f * hh, 0.65f);
 }
 
-void BufferVisualizer::paintPlayhead (juce::Graphics& g, const Frame& f, float x)
+void BufferVisualizer::paintPlayhead (juce::Graphics& g, const Layout& l, float x)
 {
     const auto top = (float) plotTop;
-    const auto bottom = (float) (f.h - 31);
+    const auto bottom = (float) (l.h - 31);
     const std::pair<float, juce::Colour> layers[] {
         { 6.0f, palette::accent.withAlpha (0.065f) },
         { 2.6f, palette::accent.withAlpha (0.18f) },
@@ -277,15 +302,15 @@ void BufferVisualizer::paintPlayhead (juce::Graphics& g, const Frame& f, float x
     }
 }
 
-void BufferVisualizer::paintCornerBrackets (juce::Graphics& g, const Frame& f)
+void BufferVisualizer::paintCornerBrackets (juce::Graphics& g, const Layout& l, bool lockOn)
 {
-    g.setColour (palette::accent.withAlpha (f.lockOn ? 0.45f : 0.18f));
-    g.strokePath (cornerBrackets ((float) f.w, (float) f.h), juce::PathStrokeType (0.7f));
+    g.setColour (palette::accent.withAlpha (lockOn ? 0.45f : 0.18f));
+    g.strokePath (cornerBrackets ((float) l.w, (float) l.h), juce::PathStrokeType (0.7f));
 }
 
-void BufferVisualizer::paintEmptyMessage (juce::Graphics& g, const Frame& f) const
+void BufferVisualizer::paintEmptyMessage (juce::Graphics& g, const Layout& l) const
 {
-    const juce::Rectangle<int> box ((f.w - 140) / 2 + 10, (f.h - 73) / 2 + 24, 120, 18);
+    const juce::Rectangle<int> box ((l.w - 140) / 2 + 10, (l.h - 73) / 2 + 24, 120, 18);
     g.setColour (palette::well);
     g.fillRect (box);
     drawText (g, "BUFFER EMPTY", regularFont (9.0f), palette::textMuted, box.toFloat(), juce::Justification::centred);
@@ -298,19 +323,17 @@ void BufferVisualizer::paintHeader (juce::Graphics& g) const
     drawText (g, "ONE REPEAT", font, palette::textDim, { 66, 5, 85, 12 }, juce::Justification::centredLeft);
 }
 
-void BufferVisualizer::paintStatus (juce::Graphics& g, const Frame& f) const
+void BufferVisualizer::paintStatus (juce::Graphics& g, const Layout& l, const Reading& r) const
 {
-    const juce::String text = f.lockOn ? "LOCKED" : "LIVE";
-    const bool active = ! f.bypassed && (f.lockOn || f.playing);
-    const auto colour = ! active ? palette::textDim : f.lockOn ? palette::accent : palette::signalGreen;
-    const auto left = (float) (f.w - 49);
+    const auto colour = ! r.statusActive ? palette::textDim : r.lockOn ? palette::accent : palette::signalGreen;
+    const auto left = (float) (l.w - 49);
 
     g.setColour (colour);
-    g.fillEllipse (left + 40.0f - 0.75f * (float) std::max (0, dotMatrixWidth (text)) - 5.5f, 9.8f, 2.4f, 2.4f);
-    drawDotMatrixText (g, text, { left, 5.0f, 40.0f, 12.0f }, colour, active, true, 0.75f);
+    g.fillEllipse (left + 40.0f - 0.75f * (float) std::max (0, dotMatrixWidth (r.status)) - 5.5f, 9.8f, 2.4f, 2.4f);
+    drawDotMatrixText (g, r.status, { left, 5.0f, 40.0f, 12.0f }, colour, r.statusActive, true, 0.75f);
 }
 
-void BufferVisualizer::paintTimeAxis (juce::Graphics& g, const Frame& f) const
+void BufferVisualizer::paintTimeAxis (juce::Graphics& g, const Layout& l, const Reading& r) const
 {
     const auto font = regularFont (7.0f);
     const std::pair<int, juce::Justification> placements[] {
@@ -319,55 +342,48 @@ void BufferVisualizer::paintTimeAxis (juce::Graphics& g, const Frame& f) const
         { -22, juce::Justification::centred },
         { -54, juce::Justification::centredRight },
     };
-    for (int i = 0; i <= 3; ++i)
+    for (int i = 0; i < 4; ++i)
     {
         const auto [offset, justification] = placements[i];
-        const auto x = juce::roundToInt ((float) f.plotWidth * (float) i / 3.0f) + offset;
-        drawText (g, axisLabel (i, f.spanMs), font, palette::textMuted,
-                  juce::Rectangle<int> (x, f.h - 31, 64, 12).toFloat(), justification);
+        const auto x = juce::roundToInt ((float) l.plotWidth * (float) i / 3.0f) + offset;
+        drawText (g, r.axis[(size_t) i], font, palette::textMuted, juce::Rectangle<int> (x, l.h - 31, 64, 12).toFloat(),
+                  justification);
     }
 }
 
-void BufferVisualizer::paintBottomRow (juce::Graphics& g, const Frame& f) const
+void BufferVisualizer::paintBottomRow (juce::Graphics& g, const Layout& l, const Reading& r) const
 {
-    const auto y0 = (float) (f.h - 16);
+    const auto y0 = (float) (l.h - 16);
     const auto row = [y0] (float x, float width) { return juce::Rectangle<float> (x, y0, width, 14.0f); };
 
-    auto* division = dynamic_cast<juce::AudioParameterChoice*> (processor->presetState.getParameter (ids::division));
-    const auto note = noteValueText (division != nullptr ? division->getCurrentChoiceName() : juce::String(), f.lockTimed);
-    const bool noteActive = (f.syncOn || f.lockTimed) && ! f.bypassed;
-    const auto noteColour = noteActive ? palette::accent : palette::textDim;
-    drawDotMatrixText (g, note, row (9, 46), noteColour, noteActive, false, 0.75f);
+    const auto noteColour = r.noteActive ? palette::accent : palette::textDim;
+    drawDotMatrixText (g, r.noteValue, row (9, 46), noteColour, r.noteActive, false, 0.75f);
 
     g.setColour (palette::outline);
     g.drawVerticalLine (55, y0 + 3.0f, y0 + 12.0f);
 
-    drawText (g, ms (f.spanMs, f.syncOn ? 0 : 1) + " ms", mediumFont (10.0f), palette::textPrimary, row (65, 99),
-              juce::Justification::centredLeft);
+    drawText (g, r.delayTime, mediumFont (10.0f), palette::textPrimary, row (65, 99), juce::Justification::centredLeft);
 
     const auto small = regularFont (8.5f);
-    drawText (g, juce::String (processor->hostBpm.load(), 1) + " BPM", small,
-              noteActive ? palette::textMuted : palette::textDim, row (170, 99), juce::Justification::centred);
+    drawText (g, r.tempo, small, r.noteActive ? palette::textMuted : palette::textDim, row (170, 99), juce::Justification::centred);
     drawText (g, "SYNC", small, noteColour, row (269, 35), juce::Justification::centred);
-    drawText (g, "MS", small, f.syncOn || f.bypassed ? palette::textDim : palette::textMuted, row (309, 20),
+    drawText (g, "MS", small, r.syncOn || r.bypassed ? palette::textDim : palette::textMuted, row (309, 20),
               juce::Justification::centred);
     drawText (g, readout, mediumFont (10.0f), palette::textPrimary, row (333, 63), juce::Justification::centred, false);
 
-    paintDecay (g, f, y0);
+    paintDecay (g, l, r, y0);
 }
 
-void BufferVisualizer::paintDecay (juce::Graphics& g, const Frame& f, float y0) const
+void BufferVisualizer::paintDecay (juce::Graphics& g, const Layout& l, const Reading& r, float y0) const
 {
-    const auto tail = processor->getTailLengthSeconds();
-    const auto value = decayText (tail);
     const auto font = regularFont (8.5f);
-    const auto room = (float) (f.w - 410);
-    const auto valueWidth = std::min (room, std::ceil (font.getStringWidthFloat (value)) + 2.0f);
+    const auto room = (float) (l.w - 410);
+    const auto valueWidth = std::min (room, std::ceil (font.getStringWidthFloat (r.decay)) + 2.0f);
     const auto rest = room - valueWidth;
 
     drawText (g, "DECAY", font, palette::textMuted, { 401.0f, y0, rest - std::min (rest, 5.0f), 14.0f },
               juce::Justification::centredRight);
-    drawText (g, value, font, std::isinf (tail) ? palette::accent : palette::textPrimary,
+    drawText (g, r.decay, font, r.endlessTail ? palette::accent : palette::textPrimary,
               { 401.0f + rest, y0, valueWidth, 14.0f }, juce::Justification::centredRight);
 }
 } // namespace kelvane

@@ -4,6 +4,7 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include <array>
 #include <functional>
 #include <vector>
 
@@ -32,24 +33,28 @@ public:
     // refresh rate. Returns whether any bar still shows.
     static bool easeBars (std::vector<float>& bars, const BufferSnapshot& snapshot, int plotWidth, double elapsedMs);
 
-    // "1/8." reads 1/8 D, "1/4T" 1/4 T; an offset locked loop reads LOCK.
-    static juce::String noteValueText (const juce::String& divisionName, bool lockTimed);
-    // Label of the grid line index (0 to 3) under a window of spanMs.
-    static juce::String axisLabel (int index, float spanMs);
-    static juce::String decayText (double tailSeconds);
+    // Everything a paint shows besides the bars, as read from the processor.
+    struct Reading
+    {
+        bool lockOn = false, syncOn = false, lockTimed = false, bypassed = false, playing = false;
+        bool statusActive = false, noteActive = false, endlessTail = false;
+        float lockMix = 0.0f;
+        float spanMs = 0.0f;
+        juce::String status, noteValue, delayTime, tempo, decay;
+        std::array<juce::String, 4> axis;
+    };
+
+    Reading read() const;
 
     // Milliseconds on a monotonic clock; replaceable so the easing can be
     // driven by a known frame time.
     std::function<double()> clock = [] { return juce::Time::getMillisecondCounterHiRes(); };
 
 private:
-    // What one paint reads from the processor, read once.
-    struct Frame
+    // Where the plot sits in the current bounds.
+    struct Layout
     {
         int w = 0, h = 0, plotWidth = 0, plotHeight = 0, centreY = 0;
-        bool lockOn = false, syncOn = false, lockTimed = false, bypassed = false, playing = false;
-        float lockMix = 0.0f;
-        float spanMs = 0.0f;
     };
 
     juce::String readout;
@@ -60,21 +65,21 @@ private:
     double lastPaintTime = 0.0;
 
     float parameterValue (const char* id) const;
-    Frame readFrame() const;
+    Layout layout() const;
     juce::Font regularFont (float height) const;
     juce::Font mediumFont (float height) const;
 
-    void paintGrid (juce::Graphics& g, const Frame& f) const;
-    bool paintBars (juce::Graphics& g, const Frame& f, const BufferSnapshot& snapshot);
-    void paintBar (juce::Graphics& g, const Frame& f, int j, float level, float glow, juce::Colour base) const;
-    static void paintPlayhead (juce::Graphics& g, const Frame& f, float playX);
-    static void paintCornerBrackets (juce::Graphics& g, const Frame& f);
-    void paintEmptyMessage (juce::Graphics& g, const Frame& f) const;
+    void paintGrid (juce::Graphics& g, const Layout& l) const;
+    bool paintBars (juce::Graphics& g, const Layout& l, const Reading& r, const BufferSnapshot& snapshot);
+    static void paintBar (juce::Graphics& g, const Layout& l, int j, float level, float glow, juce::Colour base, float lockMix);
+    static void paintPlayhead (juce::Graphics& g, const Layout& l, float x);
+    static void paintCornerBrackets (juce::Graphics& g, const Layout& l, bool lockOn);
+    void paintEmptyMessage (juce::Graphics& g, const Layout& l) const;
     void paintHeader (juce::Graphics& g) const;
-    void paintStatus (juce::Graphics& g, const Frame& f) const;
-    void paintTimeAxis (juce::Graphics& g, const Frame& f) const;
-    void paintBottomRow (juce::Graphics& g, const Frame& f) const;
-    void paintDecay (juce::Graphics& g, const Frame& f, float y0) const;
+    void paintStatus (juce::Graphics& g, const Layout& l, const Reading& r) const;
+    void paintTimeAxis (juce::Graphics& g, const Layout& l, const Reading& r) const;
+    void paintBottomRow (juce::Graphics& g, const Layout& l, const Reading& r) const;
+    void paintDecay (juce::Graphics& g, const Layout& l, const Reading& r, float y0) const;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (BufferVisualizer)
 };
