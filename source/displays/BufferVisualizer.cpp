@@ -246,7 +246,7 @@ bool BufferVisualizer::paintBars (juce::Graphics& g, const Layout& l, const Read
     const auto playX = (float) snapshot.phase / (float) snapshot.windowSamples * (float) l.plotWidth;
 
     const juce::Graphics::ScopedSaveState state (g);
-    g.reduceClipRegion (plotLeft, plotTop, l.plotWidth, l.plotHeight);
+    g.reduceClipRegion (plotLeft, plotTop, std::max (0, l.plotWidth), std::max (0, l.plotHeight));
 
     for (int j = 0; j < l.plotWidth; j += 2)
     {
