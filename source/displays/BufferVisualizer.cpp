@@ -153,20 +153,21 @@ BufferVisualizer::Reading BufferVisualizer::read() const
     r.bypassed = parameterValue (ids::bypass) > 0.5f;
     r.playing = processor->hostPlaying.load();
     r.lockMix = processor->publishedLockMix.load();
-    r.lockTimed = r.lockOn && parameterValue (ids::lockTimeOffset) != 0.0f;
-    r.spanMs = r.lockTimed ? processor->getLockedLoopTimeMs() : processor->getDelayTimeMs();
+    // An offset locked loop has a length of its own; otherwise the window is the delay time.
+    const bool lockTimed = r.lockOn && parameterValue (ids::lockTimeOffset) != 0.0f;
+    const auto spanMs = lockTimed ? processor->getLockedLoopTimeMs() : processor->getDelayTimeMs();
 
     r.status = r.lockOn ? "LOCKED" : "LIVE";
     r.statusActive = ! r.bypassed && (r.lockOn || r.playing);
 
     auto* division = dynamic_cast<juce::AudioParameterChoice*> (processor->presetState.getParameter (ids::division));
-    r.noteValue = noteValueText (division != nullptr ? division->getCurrentChoiceName() : juce::String(), r.lockTimed);
-    r.noteActive = (r.syncOn || r.lockTimed) && ! r.bypassed;
+    r.noteValue = noteValueText (division != nullptr ? division->getCurrentChoiceName() : juce::String(), lockTimed);
+    r.noteActive = (r.syncOn || lockTimed) && ! r.bypassed;
 
-    r.delayTime = ms (r.spanMs, r.syncOn ? 0 : 1) + " ms";
+    r.delayTime = ms (spanMs, r.syncOn ? 0 : 1) + " ms";
     r.tempo = juce::String (processor->hostBpm.load(), 1) + " BPM";
     for (int i = 0; i < 4; ++i)
-        r.axis[(size_t) i] = axisLabel (i, r.spanMs);
+        r.axis[(size_t) i] = axisLabel (i, spanMs);
 
     const auto tail = processor->getTailLengthSeconds();
     r.endlessTail = std::isinf (tail);

@@ -36,10 +36,9 @@ public:
     // Everything a paint shows besides the bars, as read from the processor.
     struct Reading
     {
-        bool lockOn = false, syncOn = false, lockTimed = false, bypassed = false, playing = false;
+        bool lockOn = false, syncOn = false, bypassed = false, playing = false;
         bool statusActive = false, noteActive = false, endlessTail = false;
         float lockMix = 0.0f;
-        float spanMs = 0.0f;
         juce::String status, noteValue, delayTime, tempo, decay;
         std::array<juce::String, 4> axis;
     };
