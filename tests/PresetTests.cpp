@@ -267,6 +267,10 @@ TEST_F (Presets, RejectedFilesChangeNothing)
     userFolder.createDirectory();
     garbageFile.replaceWithData (garbage.getData(), garbage.getSize());
     userFolder.getChildFile ("Folder.kelvanepreset").createDirectory();
+    // Bytes that are not UTF-8 inside an attribute once made the XML parser read past the text.
+    const auto badTextFile = userFolder.getChildFile ("Bad text.kelvanepreset");
+    const char badText[] = "<PARAMS><PARAM id=\"fil\xf6\x14\" value=\"0.0\"/></PARAMS>";
+    badTextFile.replaceWithData (badText, sizeof (badText) - 1);
 
     const std::pair<const char*, juce::String> contents[] = {
         { "not XML", "just some words" },
@@ -284,6 +288,7 @@ TEST_F (Presets, RejectedFilesChangeNothing)
     };
 
     std::vector<std::pair<juce::String, juce::File>> files { { "binary garbage", garbageFile },
+                                                              { "text that is not UTF-8", badTextFile },
                                                               { "a folder", userFolder.getChildFile ("Folder.kelvanepreset") },
                                                               { "missing", userFolder.getChildFile ("Gone.kelvanepreset") } };
     for (const auto& [what, text] : contents)

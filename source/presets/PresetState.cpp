@@ -1,4 +1,5 @@
 #include "presets/PresetState.h"
+#include "presets/XmlText.h"
 
 #include "presets/ParsedNumber.h"
 #include "processor/ParameterLayout.h"
@@ -130,7 +131,7 @@ void PresetState::flushParameters()
 
 juce::ValueTree PresetState::readPresetFile (const juce::File& file) const
 {
-    const auto xml = juce::parseXML (file);
+    const auto xml = parseXmlFile (file);
     if (xml == nullptr || ! xml->hasTagName (stateType.toString()))
         return {};
 

@@ -1,6 +1,7 @@
 #include "processor/DelayProcessor.h"
 
 #include "editor/DelayEditor.h"
+#include "presets/XmlText.h"
 #include "processor/ParameterLayout.h"
 
 #include <algorithm>
@@ -206,7 +207,7 @@ void DelayProcessor::getStateInformation (juce::MemoryBlock& destData)
 
 void DelayProcessor::setStateInformation (const void* data, int sizeInBytes)
 {
-    const auto xml = getXmlFromBinary (data, sizeInBytes);
+    const auto xml = kelvane::parseXmlChunk (data, sizeInBytes);
     if (xml == nullptr || ! xml->hasTagName (presetState.state.getType()))
         return;
 

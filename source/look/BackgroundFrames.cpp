@@ -1,0 +1,121 @@
+#include "look/BackgroundFrames.h"
+
+#if JUCE_LINUX
+ #include <sys/resource.h>
+ #include <sys/syscall.h>
+ #include <unistd.h>
+#endif
+
+namespace kelvane
+{
+BackgroundFrames::BackgroundFrames (int count, int threads, Render renderIn)
+    : render (std::make_shared<const Render> (std::move (renderIn))),
+      frames ((size_t) count),
+      states (new std::atomic<int>[(size_t) count])
+{
+    for (int i = 0; i < count; ++i)
+        states[(size_t) i] = pending;
+
+    if (threads <= 1)
+    {
+        work();
+        return;
+    }
+
+    for (int t = 0; t < threads; ++t)
+        workers.emplace_back ([this]
+        {
+            yieldToForeground();
+            work();
+        });
+}
+
+BackgroundFrames::~BackgroundFrames()
+{
+    stopping = true;
+    for (auto& worker : workers)
+        worker.join();
+}
+
+juce::Image BackgroundFrames::get (int frame)
+{
+    frame = std::clamp (frame, 0, size() - 1);
+
+    if (states[(size_t) frame].load (std::memory_order_acquire) == done)
+        return frames[(size_t) frame];
+
+    if (claim (frame))
+    {
+        renderClaimed (frame);
+        return frames[(size_t) frame];
+    }
+
+    // A worker is on it. It gives way to everything else, so rather than wait
+    // for it, render the same frame here; the worker still stores its own.
+    if (const auto renderer = currentRenderer())
+        return (*renderer) (frame);
+
+    waitFor (frame);
+    return frames[(size_t) frame];
+}
+
+void BackgroundFrames::waitForAll()
+{
+    for (int i = 0; i < size(); ++i)
+    {
+        if (claim (i))
+            renderClaimed (i);
+        else
+            waitFor (i);
+    }
+}
+
+void BackgroundFrames::waitFor (int frame)
+{
+    std::unique_lock<std::mutex> lock (mutex);
+    finished.wait (lock, [this, frame] { return states[(size_t) frame].load (std::memory_order_acquire) == done; });
+}
+
+std::shared_ptr<const BackgroundFrames::Render> BackgroundFrames::currentRenderer()
+{
+    const std::lock_guard<std::mutex> lock (mutex);
+    return render;
+}
+
+// The workers give way to whatever the editor and the host are doing: frames
+// that something waits for are rendered by the thread that waits.
+void BackgroundFrames::yieldToForeground()
+{
+   #if JUCE_LINUX
+    setpriority (PRIO_PROCESS, (id_t) syscall (SYS_gettid), 10);
+   #endif
+}
+
+bool BackgroundFrames::claim (int frame)
+{
+    int expected = pending;
+    return states[(size_t) frame].compare_exchange_strong (expected, claimed);
+}
+
+void BackgroundFrames::renderClaimed (int frame)
+{
+    frames[(size_t) frame] = (*currentRenderer()) (frame);
+
+    {
+        const std::lock_guard<std::mutex> lock (mutex);
+        states[(size_t) frame].store (done, std::memory_order_release);
+
+        // The last frame lets go of what the renderer holds (samples, relief).
+        if (++finishedCount == size())
+            render.reset();
+    }
+    finished.notify_all();
+}
+
+void BackgroundFrames::work()
+{
+    for (int frame = nextFrame++; frame < size() && ! stopping; frame = nextFrame++)
+        if (claim (frame))
+            renderClaimed (frame);
+}
+} // namespace kelvane

@@ -1,0 +1,45 @@
+#include "look/GraphiteKnobLookAndFeel.h"
+
+#include "look/GlowArc.h"
+#include "look/Palette.h"
+
+namespace skin
+{
+GraphiteKnobLookAndFeel::GraphiteKnobLookAndFeel (juce::Colour accent)
+    : accentColour (accent),
+      frames (kelvane::graphiteFrameBank())
+{
+    // Both knob shadows exist before the panel first paints.
+    kelvane::knobShadowImage (false);
+}
+
+void GraphiteKnobLookAndFeel::drawRotarySlider (juce::Graphics& g, int x, int y, int width, int height, float pos,
+                                                float startAngle, float endAngle, juce::Slider&)
+{
+    const auto b = juce::Rectangle<int> (x, y, width, height).toFloat().reduced (3.0f);
+    const float size = std::min (b.getWidth(), b.getHeight());
+    const auto centre = b.getCentre();
+    const float angle = startAngle + pos * (endAngle - startAngle);
+
+    {
+        const juce::Graphics::ScopedSaveState state (g);
+        g.setOpacity (1.0f);
+        g.setImageResamplingQuality (juce::Graphics::highResamplingQuality);
+        const float side = 2.0f * 1.29f * std::max (size * 0.5f - 0.8f, 1.0f);
+        g.drawImage (frames->getFrame (kelvane::frameIndexForAngle (angle)), juce::Rectangle<float> (side, side).withCentre (centre),
+                     juce::RectanglePlacement::stretchToFit, false);
+    }
+
+    if (pos <= 0.0001f)
+        return;
+
+    const float radius = size * 0.5f - 1.2f;
+    juce::Path arc;
+    arc.addCentredArc (centre.x, centre.y, radius, radius, 0.0f, startAngle, angle, true);
+
+    if (accentColour == kelvane::palette::accent)
+        kelvane::drawAmberGlowArc (g, arc, 1.0f, 1.0f);
+    else
+        kelvane::strokeGlowLayers (g, arc, kelvane::graphiteGlowLayers (accentColour), 1.0f, 1.0f);
+}
+} // namespace skin
