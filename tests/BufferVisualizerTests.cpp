@@ -1,6 +1,7 @@
 // The buffer display: bar easing, the texts it reads from the processor,
 // and the display painted from a processor that has run real blocks.
 
+#include "DesktopWindows.h"
 #include "ImageHelpers.h"
 #include "ProcessorHarness.h"
 
@@ -321,4 +322,29 @@ TEST (BufferVisualizer, ReadoutTextShowsInTheBottomRow)
     EXPECT_TRUE (testimages::samePixels (d.paint(), first));
     d.display.setReadoutText ("0.950");
     EXPECT_FALSE (testimages::samePixels (d.paint(), first));
+}
+
+TEST (BufferVisualizer, RepaintsItselfOnTheVerticalBlankWhileOnScreen)
+{
+    if (! desktopwindows::available())
+        GTEST_SKIP() << "needs a display: run under xvfb-run";
+
+    Display d;
+    d.harness.processSilence (512);
+    int paints = 0;
+    d.display.clock = [&paints]
+    {
+        ++paints;
+        return juce::Time::getMillisecondCounterHiRes();
+    };
+
+    d.display.addToDesktop (0);
+    d.display.setVisible (true);
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (500);
+    const auto onScreen = paints;
+    d.display.removeFromDesktop();
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (200);
+
+    EXPECT_GT (onScreen, 10) << "about 30 frames expected in half a second";
+    EXPECT_LE (paints - onScreen, 1) << "nothing repaints once off screen";
 }
