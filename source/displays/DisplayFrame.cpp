@@ -2,6 +2,8 @@
 
 #include "look/Palette.h"
 
+#include <cmath>
+
 namespace kelvane
 {
 namespace
@@ -14,6 +16,26 @@ namespace
         juce::Path shape;
         shape.addRoundedRectangle (area, corner);
         g.reduceClipRegion (shape);
+    }
+
+    // The full-height band around the centre of the area that lies wholly
+    // within `fraction` of the corner distance, less a unit of margin, in
+    // whole units: a radial gradient that is transparent up to that fraction
+    // leaves it untouched, so painting can skip it. The vignette repaints
+    // every frame on the buffer display, and the band is most of the screen.
+    juce::Rectangle<int> clearCentre (juce::Rectangle<float> area, float fraction)
+    {
+        const auto radius = fraction * 0.5f * std::hypot (area.getWidth(), area.getHeight());
+        const auto halfHeight = 0.5f * area.getHeight();
+        const auto halfWidth = std::sqrt (std::max (0.0f, radius * radius - halfHeight * halfHeight)) - 1.0f;
+        if (halfWidth <= 0.0f)
+            return {};
+
+        const auto left = (int) std::ceil (area.getCentreX() - halfWidth);
+        const auto right = (int) std::floor (area.getCentreX() + halfWidth);
+        const auto top = (int) std::floor (area.getY());
+        const auto bottom = (int) std::ceil (area.getBottom());
+        return { left, top, std::max (0, right - left), bottom - top };
     }
 } // namespace
 
@@ -56,6 +78,7 @@ void drawDisplayGlass (juce::Graphics& g, juce::Rectangle<float> area, float cor
     juce::ColourGradient vignette (juce::Colours::transparentBlack, area.getCentre(), black.withAlpha (0.2f), { x, y }, true);
     vignette.addColour (0.72, juce::Colours::transparentBlack);
     g.setGradientFill (vignette);
+    g.excludeClipRegion (clearCentre (area, 0.72f));
     g.fillRoundedRectangle (area, corner);
 }
 

@@ -40,24 +40,45 @@ namespace
         }
     }
 
-    juce::Path glyphPath (const GlyphRows& rows)
+    // The lit cells, each grown by `grow` on every side (its outline then
+    // follows the outer edge of a stroke of twice that thickness).
+    juce::Path glyphPath (const GlyphRows& rows, float grow = 0.0f)
     {
         juce::Path glyph;
         for (int r = 0; r < 7; ++r)
             for (int c = 0; c < 5; ++c)
                 if ((rows[(size_t) r] >> (4 - c)) & 1)
-                    glyph.addRoundedRectangle ((float) c + 0.07f, (float) r + 0.07f, 0.86f, 0.86f, 0.12f);
+                    glyph.addRoundedRectangle ((float) c + 0.07f - grow, (float) r + 0.07f - grow, 0.86f + 2.0f * grow,
+                                               0.86f + 2.0f * grow, 0.12f + grow);
         return glyph;
     }
 
-    const std::array<juce::Path, 128>& glyphTable()
+    // The glow around lit text is the area of two strokes of its cells, 1.5
+    // and 0.55 glyph units thick. The area of a stroke around a rounded cell
+    // is the cell grown by half the thickness, its inner edge lying under the
+    // cell, so the glow is kept as grown cells: stroking at every paint
+    // was the dearest step of the buffer display, which repaints every frame.
+    constexpr float wideGlow = 1.5f;
+    constexpr float narrowGlow = 0.55f;
+
+    struct Glyph
+    {
+        juce::Path cells, wide, narrow;
+    };
+
+    const std::array<Glyph, 128>& glyphTable()
     {
         static const auto table = []
         {
-            std::array<juce::Path, 128> paths;
+            std::array<Glyph, 128> glyphs;
             for (int code = 0; code < 128; ++code)
-                paths[(size_t) code] = glyphPath (rowsFor (code));
-            return paths;
+            {
+                auto& glyph = glyphs[(size_t) code];
+                glyph.cells = glyphPath (rowsFor (code));
+                glyph.wide = glyphPath (rowsFor (code), wideGlow * 0.5f);
+                glyph.narrow = glyphPath (rowsFor (code), narrowGlow * 0.5f);
+            }
+            return glyphs;
         }();
         return table;
     }
@@ -92,13 +113,19 @@ void drawDotMatrixText (juce::Graphics& g, const juce::String& text, juce::Recta
     const float x0 = roundToPixel (alignRight ? area.getRight() - (float) n * scale : area.getX());
     const float y0 = roundToPixel (area.getCentreY() - 3.5f * scale);
 
-    juce::Path path;
+    juce::Path path, wide, narrow;
     int advance = 0;
     for (auto p = text.getCharPointer(); ! p.isEmpty();)
     {
         const auto c = p.getAndAdvance();
         const auto& glyph = glyphs[(size_t) ((juce::uint32) c < 128 ? (juce::uint32) c : (juce::uint32) '?')];
-        path.addPath (glyph, juce::AffineTransform::scale (scale).translated (x0 + (float) advance * scale, y0));
+        const auto place = juce::AffineTransform::scale (scale).translated (x0 + (float) advance * scale, y0);
+        path.addPath (glyph.cells, place);
+        if (glow)
+        {
+            wide.addPath (glyph.wide, place);
+            narrow.addPath (glyph.narrow, place);
+        }
         advance += advanceFor (c);
     }
 
@@ -110,9 +137,9 @@ void drawDotMatrixText (juce::Graphics& g, const juce::String& text, juce::Recta
     if (glow)
     {
         g.setColour (colour.withMultipliedAlpha (0.065f));
-        g.strokePath (path, juce::PathStrokeType (1.5f * scale));
+        g.fillPath (wide);
         g.setColour (colour.withMultipliedAlpha (0.12f));
-        g.strokePath (path, juce::PathStrokeType (0.55f * scale));
+        g.fillPath (narrow);
     }
 
     g.setColour (colour);
