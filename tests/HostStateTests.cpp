@@ -32,6 +32,17 @@ juce::MemoryBlock chunkFromXml (const juce::XmlElement& xml)
     return block;
 }
 
+// The chunk wrapper around any text, well-formed or not.
+juce::MemoryBlock chunkFromText (const juce::String& text)
+{
+    juce::MemoryOutputStream chunk;
+    chunk.writeInt (0x21324356);
+    chunk.writeInt ((int) text.getNumBytesAsUTF8());
+    chunk << text;
+    chunk.writeByte (0);
+    return chunk.getMemoryBlock();
+}
+
 void restore (DelayProcessor& p, const juce::MemoryBlock& block)
 {
     p.setStateInformation (block.getData(), (int) block.getSize());
@@ -225,12 +236,7 @@ TEST (HostState, ChunksTheXmlParserCannotHandleAreIgnoredQuickly)
     {
         DelayProcessor target;
         setValue (target, ids::mix, 0.9f);
-        juce::MemoryOutputStream chunk;
-        chunk.writeInt (0x21324356);
-        chunk.writeInt ((int) text.getNumBytesAsUTF8());
-        chunk << text;
-        chunk.writeByte (0);
-        target.setStateInformation (chunk.getData(), (int) chunk.getDataSize());
+        restore (target, chunkFromText (text));
         EXPECT_FLOAT_EQ (valueOf (target, ids::mix), 0.9f);
     }
 }
@@ -240,12 +246,7 @@ TEST (HostState, WellFormedChunksWithCommentsAndEntitiesStillLoad)
     DelayProcessor target;
     const auto text = juce::String ("<?xml version=\"1.0\"?>\n<!-- saved by hand -->\n<PARAMS quendraPresetName=\"Tom &amp; Jerry &#x263A;\">\n"
                                     "  <PARAM id='mix' value=\"0.25\"/>\n  <PARAM id=\"delayMs\" value=\"512\"></PARAM>\n</PARAMS>\n");
-    juce::MemoryOutputStream chunk;
-    chunk.writeInt (0x21324356);
-    chunk.writeInt ((int) text.getNumBytesAsUTF8());
-    chunk << text;
-    chunk.writeByte (0);
-    target.setStateInformation (chunk.getData(), (int) chunk.getDataSize());
+    restore (target, chunkFromText (text));
     EXPECT_FLOAT_EQ (valueOf (target, ids::mix), 0.25f);
     EXPECT_FLOAT_EQ (valueOf (target, ids::delayMs), 512.0f);
     EXPECT_EQ (target.presetState.getPresetName(), juce::String::fromUTF8 ("Tom & Jerry \xe2\x98\xba"));
