@@ -228,11 +228,12 @@ TEST (HostState, ChunksTheXmlParserCannotHandleAreIgnoredQuickly)
                                  "<PARAM id=\"di\x3c? mersionvision\" value=\"5.0\"/><PARAM i<PARAM id=\"pin=\"1.0\" "
                                  "encoding=\"U\x01<?xml versiTF-8\"?>on=\"1.0\" encoding=\"UT <gPong\" value=\"0.0\"/>"
                                  "<PARAM id=zzzz\"?> <PARAMS><PARzzz\"width\" value=\"1.A0\"/><PARAM id=\"scDuc\"/></PARAM iMS >";
+    const juce::String declarationInside = "<PARAMS><?xml version=\"1.0d?>=\"feedback\"/></PARAMS>";
     juce::String deep = "<PARAMS>";
     for (int i = 0; i < 100000; ++i)
         deep << "<a>";
 
-    for (const auto& text : { endless, deep })
+    for (const auto& text : { endless, declarationInside, deep })
     {
         DelayProcessor target;
         setValue (target, ids::mix, 0.9f);

@@ -90,7 +90,14 @@ private:
         if (startsWith ("<!--"))
             return skipPast (4, "-->");
         if (startsWith ("<?"))
+        {
+            // The declaration may only open the text; the framework's parser
+            // never returns from one anywhere else.
+            const bool declaration = (size_t) (end - p) >= 5 && juce::String (p + 2, 3).equalsIgnoreCase ("xml");
+            if (declaration && p != text)
+                return fail();
             return skipPast (2, "?>");
+        }
         return skipPast (9, "]]>");
     }
 
