@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# Builds Kelvane, installs Kelvane.vst3 into ~/.vst3 and renders the built-in
-# demo through the installed plug-in.
+# Builds Kelvane, installs Kelvane.vst3 into ~/.vst3 and the factory presets,
+# and renders the built-in demo through the installed plug-in.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 source scripts/packages.sh
@@ -16,6 +16,7 @@ mkdir -p "$HOME/.vst3"
 rm -rf "$target"
 cp -R "$bundle" "$target"
 echo "Installed $target"
+scripts/install-presets.sh
 
 mkdir -p renders
 build/tools/render/kelvane-render --plugin "$target" --demo \

@@ -155,8 +155,12 @@ TEST (HostState, InvalidChunksChangeNothing)
         garbage.append (&i, 1);
     random.fillBitsRandomly (garbage.getData(), garbage.getSize());
 
+    // Text that is not UTF-8 once made the XML parser read past the chunk.
+    const char badText[] = "VC2!\x2c\x00\x00\x00<PARAMS><PARAM id=\"fil\xf6\x14\" value=\"0\"/></PARAMS>";
+
     const juce::MemoryBlock chunks[] = {
         chunkFromXml (foreign),
+        juce::MemoryBlock (badText, sizeof (badText)),
         garbage,
         juce::MemoryBlock ("VC2!\x05\x00\x00\x00<PAR", 13),
         juce::MemoryBlock ("VC2!", 4),

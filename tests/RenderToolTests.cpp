@@ -12,9 +12,13 @@ struct ToolResult
     juce::String output;
 };
 
-ToolResult runTool (const juce::StringArray& args)
+// `environment` holds NAME=VALUE settings for the tool's process, such as a
+// HOME of its own, under which it finds its user preset folder.
+ToolResult runTool (const juce::StringArray& args, const juce::StringArray& environment = {})
 {
-    juce::StringArray command { KELVANE_RENDER_PATH, "--plugin", KELVANE_VST3_BUNDLE };
+    juce::StringArray command { "env" };
+    command.addArray (environment);
+    command.addArray ({ KELVANE_RENDER_PATH, "--plugin", KELVANE_VST3_BUNDLE });
     command.addArray (args);
 
     juce::ChildProcess process;
@@ -174,6 +178,8 @@ TEST_F (RenderTool, BadInputGetsOneClearMessageAndNoOutput)
         { { "--demo", "--out", out, "--block", "0" }, "--block must be between" },
         { { "--demo", "--out", out, "--tempo", "nan" }, "--tempo must be a number" },
         { { "--demo", "--out", out, "--state-in", pathText ("nope.state") }, "state file" },
+        { { "--demo", "--out", out, "--preset", pathText ("text.wav") }, "is not a valid Kelvane preset" },
+        { { "--demo", "--out", out, "--preset", pathText ("nope.kelvanepreset") }, "preset file" },
         { { "--demo", "--out", out, "--sidechain", pathText ("text.wav") }, "sidechain file" },
         { { "--demo", "--out", pathText ("no/such/folder/x.wav") }, "folder does not exist" },
         { { "--demo" }, "--out FILE is required" },
@@ -236,4 +242,92 @@ TEST_F (RenderTool, SettledBypassPassesTheInputBitForBit)
     for (int c = 0; c < 2; ++c)
         for (int i = 0; i < noise.getNumSamples(); ++i)
             ASSERT_EQ (out.samples.getSample (c, i), noise.getSample (c, i)) << c << ", " << i;
+}
+
+TEST_F (RenderTool, PresetLoadsBeforeSetAndStateSavesAsAPreset)
+{
+    path ("Glass Hall.kelvanepreset").replaceWithText (R"(<PARAMS>
+  <PARAM id="delayMs" value="812.3"/><PARAM id="sync" value="0"/><PARAM id="lock" value="1"/>
+  <PARAM id="feedback" value="0.7"/><PARAM id="mix" value="0.25"/>
+</PARAMS>)");
+    const juce::StringArray home { "HOME=" + pathText ("home") };
+    const auto presets = path ("home").getChildFile (".config/Quendra/Kelvane/Presets");
+
+    auto result = runTool ({ "--preset", pathText ("Glass Hall.kelvanepreset"), "--set", "feedback=0.2", "--state-out",
+                             pathText ("a.state"), "--save-preset", " Mine " },
+                           home);
+    ASSERT_EQ (result.exitCode, 0) << result.output;
+    EXPECT_TRUE (result.output.contains ("preset:    " + presets.getChildFile ("Mine.kelvanepreset").getFullPathName()))
+        << result.output;
+
+    juce::MemoryBlock chunk;
+    ASSERT_TRUE (path ("a.state").loadFileAsData (chunk));
+    const auto state = juce::AudioProcessor::getXmlFromBinary (chunk.getData(), (int) chunk.getSize());
+    ASSERT_NE (state, nullptr);
+    EXPECT_EQ (state->getStringAttribute ("quendraPresetName"), "Glass Hall");
+
+    const auto saved = juce::parseXML (presets.getChildFile ("Mine.kelvanepreset"));
+    ASSERT_NE (saved, nullptr);
+    EXPECT_EQ (saved->getStringAttribute ("quendraPresetName"), "Mine");
+    for (const auto& xml : { state.get(), saved.get() })
+    {
+        const auto value = [xml] (const char* id) { return xml->getChildByAttribute ("id", id)->getDoubleAttribute ("value"); };
+        EXPECT_NEAR (value ("delayMs"), 812.3, 1.0e-4);
+        EXPECT_EQ (value ("sync"), 0.0);
+        EXPECT_EQ (value ("lock"), 0.0);
+        EXPECT_NEAR (value ("feedback"), 0.2, 1.0e-6);
+        EXPECT_NEAR (value ("mix"), 0.25, 1.0e-6);
+        EXPECT_EQ (value ("width"), 1.0); // absent from the preset: its default
+    }
+
+    result = runTool ({ "--save-preset", "Mine" }, home);
+    ASSERT_EQ (result.exitCode, 0) << result.output;
+    EXPECT_TRUE (presets.getChildFile ("Mine(2).kelvanepreset").existsAsFile());
+}
+
+TEST_F (RenderTool, PresetSaveFailuresAreReported)
+{
+    path ("blocked").createDirectory();
+    path ("blocked/.config").replaceWithText ("a file where the settings folder should be");
+
+    struct Case
+    {
+        juce::String name, home, message;
+    };
+    const Case cases[] = {
+        { "  ", pathText ("home"), "Enter a preset name." },
+        { "Fine", pathText ("blocked"), "Could not open the preset folder." },
+    };
+    for (const auto& c : cases)
+    {
+        const auto result = runTool ({ "--save-preset", c.name }, { "HOME=" + c.home });
+        EXPECT_EQ (result.exitCode, 1) << result.output;
+        EXPECT_TRUE (result.output.contains ("cannot save preset '" + c.name + "': " + c.message)) << result.output;
+        EXPECT_FALSE (result.output.contains ("preset: "));
+    }
+}
+
+TEST_F (RenderTool, EveryFactoryPresetRendersTheDemo)
+{
+    const auto presets = juce::File (KELVANE_SOURCE_DIR).getChildFile ("resources/presets")
+                             .findChildFiles (juce::File::findFiles, false, "*.kelvanepreset");
+    ASSERT_GE (presets.size(), 8);
+
+    for (const auto& preset : presets)
+    {
+        const auto name = preset.getFileNameWithoutExtension();
+        const auto result = runTool ({ "--preset", preset.getFullPathName(), "--demo", "--tail", "1", "--out",
+                                       pathText ("out.wav") });
+        ASSERT_EQ (result.exitCode, 0) << name << "\n" << result.output;
+
+        const auto out = readWav (path ("out.wav"));
+        ASSERT_EQ (out.samples.getNumChannels(), 2) << name;
+        bool finite = true;
+        for (int c = 0; c < 2; ++c)
+            for (int i = 0; i < out.samples.getNumSamples(); ++i)
+                finite = finite && std::isfinite (out.samples.getSample (c, i));
+        EXPECT_TRUE (finite) << name;
+        EXPECT_GT (out.samples.getRMSLevel (0, 0, out.samples.getNumSamples()), 0.01f) << name;
+        EXPECT_LE (out.samples.getMagnitude (0, out.samples.getNumSamples()), 1.0f) << name;
+    }
 }

@@ -1,12 +1,15 @@
 #pragma once
 
+#include "presets/PresetFolders.h"
+
 #include <juce_audio_processors/juce_audio_processors.h>
 
 namespace kelvane
 {
-// The processor's parameter tree, extended with the current preset name and
-// the lock that serialises every whole-state operation (host save and restore,
-// preset load, INIT, preset save, renaming and the editor's undo).
+// The processor's parameter tree, extended with the current preset name, the
+// lock that serialises every whole-state operation (host save and restore,
+// preset load, INIT, preset save, renaming and the editor's undo), and the
+// reading, checking, applying and writing of preset files.
 class PresetState : public juce::AudioProcessorValueTreeState
 {
 public:
@@ -18,8 +21,24 @@ public:
     void setPresetName (const juce::String& name, juce::UndoManager* undo);
     void refreshPresetName (const juce::ValueTree& tree);
 
+    // Sets every parameter from the tree (defaults for those it lacks) as one
+    // undo step that also renames the preset. A tree that fails validation is
+    // rejected with nothing changed.
+    bool applyPresetTree (juce::UndoManager* undo, const juce::ValueTree& tree, const juce::String& name);
+
+    // The preset file as a tree with the lock released, or an invalid tree when
+    // the file cannot be read, is not XML or is not a parameter tree.
+    juce::ValueTree readPresetFile (const juce::File& file) const;
+
+    // Never overwrites: an existing name gets a numbered sibling.
+    juce::Result savePreset (const juce::File& folder, const juce::String& requestedName, const juce::String& extension);
+
+    // Neither host state nor a preset ever comes back with the loop captured.
+    static void releaseLock (juce::ValueTree& tree);
+
     const juce::Identifier stateType;
     juce::CriticalSection stateLock;
+    PresetFolders presetFolders;
 
 private:
     class NameListener : public juce::ValueTree::Listener
@@ -34,6 +53,9 @@ private:
     };
 
     juce::ValueTree treeInParameterOrder (juce::AudioProcessor& processor) const;
+    bool isValidPresetTree (const juce::ValueTree& tree) const;
+    void setParametersFrom (const juce::ValueTree& tree);
+    void flushParameters();
 
     juce::CriticalSection nameLock;
     juce::String currentPresetName { "INIT" };

@@ -1,6 +1,7 @@
 #include "processor/DelayProcessor.h"
 
 #include "editor/DelayEditor.h"
+#include "presets/XmlText.h"
 #include "processor/ParameterLayout.h"
 
 #include <algorithm>
@@ -206,16 +207,13 @@ void DelayProcessor::getStateInformation (juce::MemoryBlock& destData)
 
 void DelayProcessor::setStateInformation (const void* data, int sizeInBytes)
 {
-    const auto xml = getXmlFromBinary (data, sizeInBytes);
+    const auto xml = kelvane::parseXmlChunk (data, sizeInBytes);
     if (xml == nullptr || ! xml->hasTagName (presetState.state.getType()))
         return;
 
     auto tree = juce::ValueTree::fromXml (*xml);
 
-    // A captured loop is never restored: the lock always comes back released.
-    auto lockChild = tree.getChildWithProperty (kelvane::idProperty, kelvane::ids::lock);
-    if (lockChild.isValid())
-        lockChild.setProperty (kelvane::valueProperty, 0, nullptr);
+    kelvane::PresetState::releaseLock (tree);
 
     for (const auto* id : { kelvane::ids::filterEnv, kelvane::ids::lockJitter, kelvane::ids::lockTimeOffset })
         addMissingParameter (tree, id);
@@ -870,6 +868,39 @@ DelayProcessor::FrameResults DelayProcessor::processFramesFor (juce::AudioBuffer
     std::copy (std::begin (ic1), std::end (ic1), std::begin (svfIc1));
     std::copy (std::begin (ic2), std::end (ic2), std::begin (svfIc2));
     return results;
+}
+
+//==============================================================================
+bool DelayProcessor::loadPresetFile (const juce::File& file)
+{
+    const auto tree = presetState.readPresetFile (file);
+    return tree.isValid()
+           && presetState.applyPresetTree (&undoManager, migrateStateTree (tree), file.getFileNameWithoutExtension());
+}
+
+void DelayProcessor::loadInitPreset()
+{
+    presetState.applyPresetTree (&undoManager, juce::ValueTree (presetState.stateType), "INIT");
+}
+
+juce::Result DelayProcessor::savePreset (const juce::String& name)
+{
+    return presetState.savePreset (getUserPresetFolder(), name, kelvane::presetExtension);
+}
+
+juce::Array<juce::File> DelayProcessor::getPresetFiles() const
+{
+    return presetState.presetFolders.getPresetFiles();
+}
+
+juce::File DelayProcessor::getUserPresetFolder() const
+{
+    return presetState.presetFolders.getUserFolder();
+}
+
+juce::File DelayProcessor::getFactoryPresetFolder() const
+{
+    return presetState.presetFolders.getFactoryFolder();
 }
 
 juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter()

@@ -43,6 +43,14 @@ public:
     // Adds what chunks and presets written by earlier versions lack.
     static juce::ValueTree migrateStateTree (juce::ValueTree tree);
 
+    // Preset operations the editor calls (message thread).
+    bool loadPresetFile (const juce::File& file);
+    void loadInitPreset();
+    juce::Result savePreset (const juce::String& name);
+    juce::Array<juce::File> getPresetFiles() const;
+    juce::File getUserPresetFolder() const;
+    juce::File getFactoryPresetFolder() const;
+
     // Message thread: hands over the newest published snapshot, if any.
     const BufferSnapshot& readLatestSnapshot();
 

@@ -13,14 +13,6 @@ std::string named (const juce::File& file)
     return "'" + file.getFullPathName().toStdString() + "'";
 }
 
-void checkReadable (const juce::File& file, const char* role)
-{
-    if (! file.existsAsFile())
-        throw UsageError (std::string (role) + " " + named (file) + (file.isDirectory() ? " is a folder" : " does not exist"));
-    if (! file.hasReadAccess())
-        throw UsageError (std::string (role) + " " + named (file) + " is not readable");
-}
-
 template <typename Write>
 void writeThroughTemporary (const juce::File& file, Write&& write)
 {
@@ -40,6 +32,14 @@ void writeThroughTemporary (const juce::File& file, Write&& write)
         throw RenderError ("cannot replace " + named (file));
 }
 } // namespace
+
+void checkReadable (const juce::File& file, const char* role)
+{
+    if (! file.existsAsFile())
+        throw UsageError (std::string (role) + " " + named (file) + (file.isDirectory() ? " is a folder" : " does not exist"));
+    if (! file.hasReadAccess())
+        throw UsageError (std::string (role) + " " + named (file) + " is not readable");
+}
 
 LoadedAudio readWav (const juce::File& file, const char* role)
 {

@@ -9,6 +9,9 @@ struct LoadedAudio
     double sampleRate = 0.0;
 };
 
+// A UsageError naming the file in its role when it is missing, a folder or unreadable.
+void checkReadable (const juce::File& file, const char* role);
+
 // Reads a mono or stereo WAV file; anything else is a RenderError or UsageError.
 LoadedAudio readWav (const juce::File& file, const char* role);
 

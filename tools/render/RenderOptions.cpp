@@ -56,7 +56,8 @@ void checkCombination (const RenderOptions& options)
         throw UsageError ("--out FILE is required when rendering");
     if (! options.rendersAudio() && options.output.has_value())
         throw UsageError ("--out needs audio to render: give --in FILE or --demo");
-    if (! options.info && ! options.rendersAudio() && ! options.stateOut.has_value())
+    if (! options.info && ! options.rendersAudio() && ! options.stateOut.has_value()
+        && ! options.savePresetName.has_value())
         throw UsageError ("nothing to do: give --info, or --in FILE / --demo with --out FILE");
 }
 } // namespace
@@ -99,6 +100,10 @@ RenderOptions parseRenderOptions (const juce::StringArray& args)
             options.stateIn = fileArgument (reader.valueFor (option));
         else if (option == "--state-out")
             options.stateOut = fileArgument (reader.valueFor (option));
+        else if (option == "--preset")
+            options.preset = fileArgument (reader.valueFor (option));
+        else if (option == "--save-preset")
+            options.savePresetName = reader.valueFor (option);
         else if (option == "--rate")
             options.rate = parseRange (reader.valueFor (option), "--rate", 8000.0, 384000.0);
         else if (option == "--block")
@@ -148,6 +153,8 @@ const char* renderUsage()
            "  --at SECONDS ID=VALUE  change a parameter at the block containing that time\n"
            "  --tail auto|SECONDS  render time after the input (auto: the plug-in's tail, at most 30 s)\n"
            "  --state-in FILE      restore a saved plug-in state before rendering\n"
+           "  --preset FILE        load a .kelvanepreset file before --set (after --state-in)\n"
            "  --state-out FILE     save the plug-in state after rendering\n"
+           "  --save-preset NAME   save the state after rendering as a preset in the user preset folder\n"
            "  --dry-out FILE       also write the unprocessed input\n";
 }

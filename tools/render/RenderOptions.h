@@ -37,6 +37,8 @@ struct RenderOptions
     bool info = false;
     bool demo = false;
     std::optional<juce::File> input, output, dryOutput, sidechain, stateIn, stateOut;
+    std::optional<juce::File> preset;
+    std::optional<juce::String> savePresetName;
     std::optional<double> rate;
     int blockSize = 512;
     double tempo = 120.0;

@@ -5,6 +5,7 @@
 #include "DemoSignal.h"
 #include "HostedPlugin.h"
 #include "OfflineRender.h"
+#include "PresetFiles.h"
 #include "RenderOptions.h"
 
 #include <juce_events/juce_events.h>
@@ -59,13 +60,17 @@ int run (const RenderOptions& options)
     const auto signals = loadSignals (options);
     const auto state = options.stateIn.has_value() ? std::optional (readWholeFile (*options.stateIn, "state file"))
                                                    : std::nullopt;
+    const auto preset = options.preset.has_value() ? std::optional (stateFromPreset (*options.preset)) : std::nullopt;
 
     HostedPlugin plugin (options.plugin.value_or (HostedPlugin::defaultBundle()), signals.sampleRate, options.blockSize);
     if (options.info)
         plugin.printInfo (std::cout);
 
+    // Later steps win: saved state, then the preset, then --set.
     if (state.has_value())
         plugin.restoreState (*state);
+    if (preset.has_value())
+        plugin.restoreState (*preset);
     applySettings (plugin, options);
 
     if (options.rendersAudio())
@@ -87,6 +92,11 @@ int run (const RenderOptions& options)
 
     if (options.stateOut.has_value())
         writeWholeFile (*options.stateOut, plugin.saveState());
+    if (options.savePresetName.has_value())
+    {
+        const auto saved = savePresetFromState (plugin.saveState(), *options.savePresetName);
+        std::cout << "preset:    " << saved.getFullPathName() << "\n";
+    }
     return 0;
 }
 } // namespace

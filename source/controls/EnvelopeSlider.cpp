@@ -1,0 +1,25 @@
+#include "controls/EnvelopeSlider.h"
+
+#include "controls/LeverCaps.h"
+
+namespace kelvane
+{
+EnvelopeSlider::EnvelopeSlider (juce::Font font)
+{
+    appearance.thumbImage = makeHorizontalLeverCap();
+    appearance.font = font;
+    setLookAndFeel (&appearance);
+    setSliderStyle (juce::Slider::LinearHorizontal);
+    setTextBoxStyle (juce::Slider::NoTextBox, true, 0, 0);
+    setRange (-4.0, 4.0, 0.01);
+    setDoubleClickReturnValue (true, 0.0);
+    setWantsKeyboardFocus (true);
+    setTooltip ("Filter envelope: INT/EXT source and ATT/REL shape the movement. Negative lowers cutoff, positive raises it. "
+                "Double-click resets to zero.");
+}
+
+EnvelopeSlider::~EnvelopeSlider()
+{
+    setLookAndFeel (nullptr);
+}
+} // namespace kelvane

@@ -1,0 +1,52 @@
+#pragma once
+
+#include <juce_audio_processors/juce_audio_processors.h>
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <functional>
+
+// The ribbed grip that sets the locked loop's length (-25 % to +25 % of the
+// delay time) along a quarter-circle track around the lock button's upper
+// left. It lies over the lock button and answers only while the loop is
+// locked, and then only on its track, so every other click reaches the
+// button beneath.
+class KelvaneLockTimeHandle : public juce::Component, public juce::SettableTooltipClient
+{
+public:
+    KelvaneLockTimeHandle (juce::RangedAudioParameter& lockTimeOffset, juce::UndoManager* undo);
+    ~KelvaneLockTimeHandle() override;
+
+    void mouseDown (const juce::MouseEvent&) override;
+    void mouseDrag (const juce::MouseEvent&) override;
+    void mouseUp (const juce::MouseEvent&) override;
+    void mouseDoubleClick (const juce::MouseEvent&) override;
+    void mouseWheelMove (const juce::MouseEvent&, const juce::MouseWheelDetails&) override;
+    bool hitTest (int x, int y) override;
+    void paint (juce::Graphics&) override;
+    bool keyPressed (const juce::KeyPress&) override;
+
+    float getValue() const { return value; }
+    bool isDragging() const { return dragging; }
+
+    // The grip's angle for a value, in radians clockwise from twelve o'clock.
+    static float angleForValue (float percent);
+
+    std::function<void (float)> onUserChange;
+    bool locked = false;
+
+    static constexpr float limit = 25.0f;
+
+private:
+    void setComplete (float newValue);
+    void endDrag();
+
+    float value = 0.0f;
+    float dragStartValue = 0.0f;
+    bool dragging = false;
+    juce::ParameterAttachment attachment;
+    juce::Image capTexture;
+};
+
+// The grip at angle `angle` on the track: a rounded wedge with the lever cap's
+// machined face, three grooves and a small indicator at its inner end.
+void drawLockHandleGrip (juce::Graphics&, const juce::Image& capTexture, float angle, bool lit);

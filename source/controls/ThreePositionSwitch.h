@@ -1,0 +1,52 @@
+#pragma once
+
+#include <juce_audio_processors/juce_audio_processors.h>
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <array>
+
+namespace kelvane
+{
+// A vertical three-position lever with a label beside each position. The
+// positions need not follow the parameter's own order: each position names
+// the parameter value it stands for. Pressing and dragging is one gesture.
+class ThreePositionSwitch : public juce::Component, private juce::Timer
+{
+public:
+    ThreePositionSwitch (juce::RangedAudioParameter& parameter, juce::Font font, std::array<juce::String, 3> labels,
+                         std::array<int, 3> valueForPosition, juce::UndoManager* undo);
+    ~ThreePositionSwitch() override;
+
+    void mouseDown (const juce::MouseEvent&) override;
+    void mouseDrag (const juce::MouseEvent&) override;
+    void mouseUp (const juce::MouseEvent&) override;
+    void paint (juce::Graphics&) override;
+    bool keyPressed (const juce::KeyPress&) override;
+
+    int getPosition() const { return position; }
+    float getAnimatedPosition() const { return animatedPosition; }
+    bool isAnimating() const { return isTimerRunning(); }
+
+    // Position centres in component coordinates, top to bottom.
+    static float positionY (int index) { return 13.6f + 18.4f * (float) index; }
+    static int positionAt (float y);
+
+private:
+    void timerCallback() override;
+    void parameterChanged (float value);
+
+    juce::Font font;
+    const std::array<juce::String, 3> labels;
+    const std::array<int, 3> valueForPosition;
+    juce::Image capTexture;
+    int position = 0;
+    float animatedPosition = 0.0f;
+    bool dragging = false;
+    juce::ParameterAttachment attachment;
+};
+
+// The filter-type switch: high-pass at the top, notch in the middle and
+// low-pass at the bottom, whatever the parameter's choice order.
+std::unique_ptr<ThreePositionSwitch> makeFilterTypeSwitch (juce::RangedAudioParameter& filterType, juce::Font font,
+                                                           juce::UndoManager* undo);
+} // namespace kelvane
