@@ -561,22 +561,30 @@ void KelvaneContent::showValueEntry (juce::RangedAudioParameter& target, juce::C
 
 void KelvaneContent::showChoiceMenu (juce::AudioParameterChoice& choice, juce::Component& requester)
 {
+    makeChoiceMenu (choice).showMenuAsync (juce::PopupMenu::Options().withTargetComponent (&requester),
+                                           [safeThis = juce::Component::SafePointer<KelvaneContent> (this), &choice] (int result)
+    {
+        if (result != 0 && safeThis != nullptr)
+            safeThis->chooseValue (choice, result - 1);
+    });
+}
+
+juce::PopupMenu KelvaneContent::makeChoiceMenu (juce::AudioParameterChoice& choice)
+{
     juce::PopupMenu menu;
     menu.setLookAndFeel (&comboLook);
     const int current = juce::roundToInt (choice.getIndex());
     for (int i = 0; i < choice.choices.size(); ++i)
         menu.addItem (i + 1, choice.choices[i], true, i == current);
+    return menu;
+}
 
-    menu.showMenuAsync (juce::PopupMenu::Options().withTargetComponent (&requester),
-                        [safeThis = juce::Component::SafePointer<KelvaneContent> (this), &choice] (int result)
-    {
-        if (result == 0 || safeThis == nullptr)
-            return;
-        safeThis->processor.undoManager.beginNewTransaction ("Choose value");
-        choice.beginChangeGesture();
-        choice.setValueNotifyingHost (choice.convertTo0to1 ((float) (result - 1)));
-        choice.endChangeGesture();
-    });
+void KelvaneContent::chooseValue (juce::AudioParameterChoice& choice, int index)
+{
+    processor.undoManager.beginNewTransaction ("Choose value");
+    choice.beginChangeGesture();
+    choice.setValueNotifyingHost (choice.convertTo0to1 ((float) index));
+    choice.endChangeGesture();
 }
 
 void KelvaneContent::configureValueEditor (juce::RangedAudioParameter& target, juce::Component& requester)

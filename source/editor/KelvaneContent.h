@@ -51,6 +51,10 @@ public:
     void closeAllDialogs();
     void undo();
 
+    // The menu a choice parameter offers for value entry, and what choosing an item does.
+    juce::PopupMenu makeChoiceMenu (juce::AudioParameterChoice& parameter);
+    void chooseValue (juce::AudioParameterChoice& parameter, int index);
+
     // One timer step, callable directly so a host-less caller can advance the panel.
     void timerCallback() override;
 

@@ -1,0 +1,51 @@
+#pragma once
+
+// A real editor on a real processor whose preset folders are temporary.
+
+#include "ControlHarness.h"
+
+#include "editor/DelayEditor.h"
+#include "presets/PresetFolders.h"
+#include "processor/DelayProcessor.h"
+
+#include <gtest/gtest.h>
+
+// Skips the test unless dialogs can open as real windows.
+#define requireWindows()                                                        \
+    if (! windowsAvailable())                                                   \
+        GTEST_SKIP() << "needs a display: run tests/run-window-tests.sh"
+
+class EditorTest : public ControlTest
+{
+protected:
+    void SetUp() override
+    {
+        folder.createDirectory();
+        processor.presetState.presetFolders = kelvane::PresetFolders (userFolder, factoryFolder);
+        editor = std::make_unique<DelayEditor> (processor);
+    }
+
+    void TearDown() override
+    {
+        editor.reset();
+        folder.deleteRecursively();
+    }
+
+    KelvaneContent& content() { return editor->getContent(); }
+    void set (const char* id, float v) { setFromHost (id, v); }
+
+    // Dialogs are desktop windows: they need a display whose window-manager
+    // atoms exist, which tests/run-window-tests.sh provides.
+    static bool windowsAvailable() { return juce::SystemStats::getEnvironmentVariable ("KELVANE_WINDOW_TESTS", {}) == "1"; }
+
+    static void runMessageLoop (int milliseconds = 30)
+    {
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (milliseconds);
+    }
+
+    juce::File folder = juce::File::getSpecialLocation (juce::File::tempDirectory)
+                            .getNonexistentChildFile ("kelvane-editor-test", {}, false);
+    juce::File userFolder = folder.getChildFile ("user");
+    juce::File factoryFolder = folder.getChildFile ("factory");
+    std::unique_ptr<DelayEditor> editor;
+};
