@@ -57,7 +57,7 @@ void checkCombination (const RenderOptions& options)
     if (! options.rendersAudio() && options.output.has_value())
         throw UsageError ("--out needs audio to render: give --in FILE or --demo");
     if (! options.info && ! options.rendersAudio() && ! options.stateOut.has_value()
-        && ! options.savePresetName.has_value())
+        && ! options.savePresetName.has_value() && ! options.editorSnapshot.has_value())
         throw UsageError ("nothing to do: give --info, or --in FILE / --demo with --out FILE");
 }
 } // namespace
@@ -102,6 +102,8 @@ RenderOptions parseRenderOptions (const juce::StringArray& args)
             options.stateOut = fileArgument (reader.valueFor (option));
         else if (option == "--preset")
             options.preset = fileArgument (reader.valueFor (option));
+        else if (option == "--editor-snapshot")
+            options.editorSnapshot = juce::File::getCurrentWorkingDirectory().getChildFile (reader.valueFor (option));
         else if (option == "--save-preset")
             options.savePresetName = reader.valueFor (option);
         else if (option == "--rate")
@@ -156,5 +158,7 @@ const char* renderUsage()
            "  --preset FILE        load a .kelvanepreset file before --set (after --state-in)\n"
            "  --state-out FILE     save the plug-in state after rendering\n"
            "  --save-preset NAME   save the state after rendering as a preset in the user preset folder\n"
-           "  --dry-out FILE       also write the unprocessed input\n";
+           "  --dry-out FILE       also write the unprocessed input\n"
+           "  --editor-snapshot FILE  open the plug-in's editor in a window after rendering and\n"
+           "                       write what the screen shows of it as PNG (needs a display)\n";
 }

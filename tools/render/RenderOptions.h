@@ -38,6 +38,7 @@ struct RenderOptions
     bool demo = false;
     std::optional<juce::File> input, output, dryOutput, sidechain, stateIn, stateOut;
     std::optional<juce::File> preset;
+    std::optional<juce::File> editorSnapshot;
     std::optional<juce::String> savePresetName;
     std::optional<double> rate;
     int blockSize = 512;
