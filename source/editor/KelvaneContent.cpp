@@ -50,15 +50,36 @@ std::unique_ptr<juce::Drawable> switchThumb()
     return darkenedSwitchDrawable (AssetData::switch_thumb_svg, (size_t) AssetData::switch_thumb_svgSize);
 }
 
-std::unique_ptr<CarvedLogo> makeCarvedLogo (const juce::Image& texture)
+// The lock picture cropped to what is more than faintly opaque; the same for every editor.
+const juce::Image& lockPicture()
 {
-    const auto banner = juce::XmlDocument::parse (svgText (AssetData::Logo_banner_svg, (size_t) AssetData::Logo_banner_svgSize));
-    if (banner == nullptr)
-        return nullptr;
-    return std::make_unique<CarvedLogo> (*banner, imageFromPng (AssetData::carved_gemstones_png, (size_t) AssetData::carved_gemstones_pngSize),
-                                         texture, juce::Rectangle<float> (0, 0, 495, 457), juce::Rectangle<float> (12, 5, 205, 35),
-                                         imageFromPng (AssetData::logo_carved_amber_png, (size_t) AssetData::logo_carved_amber_pngSize),
-                                         juce::Rectangle<float> (34.978241f, 6.557507f, 21.392616f, 22.422955f), 3);
+    static const auto picture = cropToOpaque (imageFromPng (AssetData::lock_natural_amber_png, (size_t) AssetData::lock_natural_amber_pngSize));
+    return picture;
+}
+
+// The logo and the name plate carved into the panel texture. Their inputs
+// never change, so every editor shares one carving; without a banner there is
+// no logo, but the name plate is carved regardless.
+struct PanelCarving
+{
+    std::unique_ptr<CarvedLogo> logo;
+    CarvedLayer namePlate;
+};
+
+const PanelCarving& panelCarving (const juce::Image& texture)
+{
+    static const auto carving = [&texture]
+    {
+        PanelCarving made;
+        if (const auto banner = juce::XmlDocument::parse (svgText (AssetData::Logo_banner_svg, (size_t) AssetData::Logo_banner_svgSize)))
+            made.logo = std::make_unique<CarvedLogo> (*banner, imageFromPng (AssetData::carved_gemstones_png, (size_t) AssetData::carved_gemstones_pngSize),
+                                                      texture, juce::Rectangle<float> (0, 0, 495, 457), juce::Rectangle<float> (12, 5, 205, 35),
+                                                      imageFromPng (AssetData::logo_carved_amber_png, (size_t) AssetData::logo_carved_amber_pngSize),
+                                                      juce::Rectangle<float> (34.978241f, 6.557507f, 21.392616f, 22.422955f), 3);
+        carvePath (made.namePlate, panel::namePlatePath(), texture, { 0.0f, 0.0f, 495.0f, 457.0f }, 3, true);
+        return made;
+    }();
+    return carving;
 }
 
 void setBoundsAndShift (juce::Component& c, juce::Rectangle<int> bounds, juce::Point<float> shift = {})
@@ -212,7 +233,7 @@ void KelvaneContent::buildLock()
     lockButton.font = regularFont (10.0f);
 
     panelTexture = juce::ImageCache::getFromMemory (AssetData::panel_charcoal_texture_png, AssetData::panel_charcoal_texture_pngSize);
-    lockButton.setImages (cropToOpaque (imageFromPng (AssetData::lock_natural_amber_png, (size_t) AssetData::lock_natural_amber_pngSize)), {});
+    lockButton.setImages (lockPicture(), {});
     attachButton (lockButton, ids::lock, palette::accentBright);
 
     lockRimRadius = 68;
@@ -288,9 +309,10 @@ void KelvaneContent::buildTimeKnob()
 
 void KelvaneContent::buildCarving()
 {
-    logoCompositor = makeCarvedLogo (panelTexture);
-    namePlateImage = std::make_unique<CarvedLayer>();
-    carvePath (*namePlateImage, panel::namePlatePath(), panelTexture, { 0.0f, 0.0f, 495.0f, 457.0f }, 3, true);
+    const auto& carving = panelCarving (panelTexture);
+    if (carving.logo != nullptr)
+        logoCompositor = std::make_unique<CarvedLogo> (*carving.logo);
+    namePlateImage = std::make_unique<CarvedLayer> (carving.namePlate);
     repaint();
 }
 
@@ -474,8 +496,37 @@ void KelvaneContent::updateMeters (double now)
 //==============================================================================
 void KelvaneContent::paint (juce::Graphics& g)
 {
-    const auto bounds = getLocalBounds().toFloat();
-    panel::paintSurface (g, bounds, panelTexture);
+    const float scale = g.getInternalContext().getPhysicalPixelScaleFactor();
+    if (scale != panelLayerScale || panelLayer.getWidth() != layerSize (designWidth, scale)
+        || panelLayer.getHeight() != layerSize (designHeight, scale))
+        redrawPanelLayer (scale);
+    {
+        const juce::Graphics::ScopedSaveState state (g);
+        g.setOpacity (1.0f);
+        g.drawImageTransformed (panelLayer, juce::AffineTransform::scale (1.0f / scale));
+    }
+    const auto font = regularFont (10.0f);
+    drawLevelMeter (g, { 344.0f, 361.0f, 16.8f, 59.0f }, true, font, inputMeters, outputBlue);
+    drawLevelMeter (g, { 455.0f, 361.0f, 16.8f, 59.0f }, false, font, outputMeters, outputBlue);
+    panel::paintCaptions (g, font);
+}
+
+int KelvaneContent::layerSize (int designUnits, float scale)
+{
+    return (int) std::ceil ((float) designUnits * scale);
+}
+
+// Everything on the panel that only changes with the pixel scale, drawn once
+// per scale: a meter tick then redraws its corner from this picture.
+void KelvaneContent::redrawPanelLayer (float scale)
+{
+    // Opaque, so that showing it is a copy: the corners outside the rounded panel get the window's colour.
+    panelLayer = juce::Image (juce::Image::RGB, layerSize (designWidth, scale), layerSize (designHeight, scale), false);
+    juce::Graphics g (panelLayer);
+    g.fillAll (palette::background);
+    g.addTransform (juce::AffineTransform::scale (scale));
+
+    panel::paintSurface (g, getLocalBounds().toFloat(), panelTexture);
     {
         const juce::Graphics::ScopedSaveState state (g);
         g.setOpacity (1.0f);
@@ -496,16 +547,14 @@ void KelvaneContent::paint (juce::Graphics& g)
         drawEngravedPath (g, panel::namePlatePath(), juce::Colour (0xff858d91), 0.45f, 0.48f, 1.0f);
     panel::paintFrequencyScale (g, font);
     panel::paintDividers (g);
-    drawLevelMeter (g, { 344.0f, 361.0f, 16.8f, 59.0f }, true, font, inputMeters, outputBlue);
-    drawLevelMeter (g, { 455.0f, 361.0f, 16.8f, 59.0f }, false, font, outputMeters, outputBlue);
-    panel::paintCaptions (g, font);
+    panelLayerScale = scale;
 }
 
 void KelvaneContent::paintKnobShadows (juce::Graphics& g)
 {
     const float scale = g.getInternalContext().getPhysicalPixelScaleFactor();
-    const int width = (int) std::ceil ((float) designWidth * scale), height = (int) std::ceil ((float) designHeight * scale);
-    if (scale != knobShadowScale || knobShadowLayer.getWidth() != width || knobShadowLayer.getHeight() != height)
+    if (scale != knobShadowScale || knobShadowLayer.getWidth() != layerSize (designWidth, scale)
+        || knobShadowLayer.getHeight() != layerSize (designHeight, scale))
         redrawKnobShadowLayer (scale);
 
     const juce::Graphics::ScopedSaveState state (g);
@@ -515,8 +564,7 @@ void KelvaneContent::paintKnobShadows (juce::Graphics& g)
 
 void KelvaneContent::redrawKnobShadowLayer (float scale)
 {
-    knobShadowLayer = juce::Image (juce::Image::ARGB, (int) std::ceil ((float) designWidth * scale),
-                                   (int) std::ceil ((float) designHeight * scale), true);
+    knobShadowLayer = juce::Image (juce::Image::ARGB, layerSize (designWidth, scale), layerSize (designHeight, scale), true);
     juce::Graphics g (knobShadowLayer);
     g.addTransform (juce::AffineTransform::scale (scale));
     g.setOpacity (1.0f);

@@ -113,6 +113,8 @@ public:
 private:
     juce::Image knobShadowLayer;
     float knobShadowScale = 0.0f;
+    juce::Image panelLayer;
+    float panelLayerScale = 0.0f;
     juce::Image panelTexture;
     std::unique_ptr<kelvane::CarvedLogo> logoCompositor;
     std::unique_ptr<kelvane::CarvedLayer> namePlateImage;
@@ -165,6 +167,8 @@ private:
     void updateFilterCurve (bool active);
     void updateMeters (double now);
 
+    static int layerSize (int designUnits, float scale);
+    void redrawPanelLayer (float scale);
     void paintKnobShadows (juce::Graphics& g);
     void redrawKnobShadowLayer (float pixelScale);
 
