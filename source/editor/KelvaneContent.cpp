@@ -496,15 +496,7 @@ void KelvaneContent::updateMeters (double now)
 //==============================================================================
 void KelvaneContent::paint (juce::Graphics& g)
 {
-    const float scale = g.getInternalContext().getPhysicalPixelScaleFactor();
-    if (scale != panelLayerScale || panelLayer.getWidth() != layerSize (designWidth, scale)
-        || panelLayer.getHeight() != layerSize (designHeight, scale))
-        redrawPanelLayer (scale);
-    {
-        const juce::Graphics::ScopedSaveState state (g);
-        g.setOpacity (1.0f);
-        g.drawImageTransformed (panelLayer, juce::AffineTransform::scale (1.0f / scale));
-    }
+    drawPixelScaledLayer (g, panelLayer, panelLayerScale, [this] (float scale) { redrawPanelLayer (scale); });
     const auto font = regularFont (10.0f);
     drawLevelMeter (g, { 344.0f, 361.0f, 16.8f, 59.0f }, true, font, inputMeters, outputBlue);
     drawLevelMeter (g, { 455.0f, 361.0f, 16.8f, 59.0f }, false, font, outputMeters, outputBlue);
@@ -552,14 +544,19 @@ void KelvaneContent::redrawPanelLayer (float scale)
 
 void KelvaneContent::paintKnobShadows (juce::Graphics& g)
 {
+    drawPixelScaledLayer (g, knobShadowLayer, knobShadowScale, [this] (float scale) { redrawKnobShadowLayer (scale); });
+}
+
+template <typename Redraw>
+void KelvaneContent::drawPixelScaledLayer (juce::Graphics& g, const juce::Image& layer, float layerScale, Redraw&& redraw)
+{
     const float scale = g.getInternalContext().getPhysicalPixelScaleFactor();
-    if (scale != knobShadowScale || knobShadowLayer.getWidth() != layerSize (designWidth, scale)
-        || knobShadowLayer.getHeight() != layerSize (designHeight, scale))
-        redrawKnobShadowLayer (scale);
+    if (scale != layerScale || layer.getWidth() != layerSize (designWidth, scale) || layer.getHeight() != layerSize (designHeight, scale))
+        redraw (scale);
 
     const juce::Graphics::ScopedSaveState state (g);
     g.setOpacity (1.0f);
-    g.drawImageTransformed (knobShadowLayer, juce::AffineTransform::scale (1.0f / scale));
+    g.drawImageTransformed (layer, juce::AffineTransform::scale (1.0f / scale));
 }
 
 void KelvaneContent::redrawKnobShadowLayer (float scale)

@@ -168,6 +168,9 @@ private:
     void updateMeters (double now);
 
     static int layerSize (int designUnits, float scale);
+    // Draws a picture kept at the context's pixel scale, redrawing it first when that scale changed.
+    template <typename Redraw>
+    static void drawPixelScaledLayer (juce::Graphics& g, const juce::Image& layer, float layerScale, Redraw&& redraw);
     void redrawPanelLayer (float scale);
     void paintKnobShadows (juce::Graphics& g);
     void redrawKnobShadowLayer (float pixelScale);
