@@ -34,6 +34,12 @@ protected:
     KelvaneContent& content() { return editor->getContent(); }
     void set (const char* id, float v) { setFromHost (id, v); }
 
+    // The mouse arriving over a component, as the content hears of it through its nested listener.
+    void hover (juce::Component& over)
+    {
+        content().mouseEnter (SyntheticMouse (over).event ({}, {}, 0));
+    }
+
     // Dialogs are desktop windows: they need a display whose window-manager
     // atoms exist, which tests/run-window-tests.sh provides.
     static bool windowsAvailable() { return juce::SystemStats::getEnvironmentVariable ("KELVANE_WINDOW_TESTS", {}) == "1"; }

@@ -362,11 +362,7 @@ TEST_F (EditorTest, TipsComeFromTheTableAndFromTheTipProperty)
 TEST_F (EditorTest, HoverReadoutWalksUpToTheControlThatNamesAParameter)
 {
     auto& c = content();
-    const auto enter = [&] (juce::Component& from)
-    {
-        c.mouseEnter (juce::MouseEvent (juce::Desktop::getInstance().getMainMouseSource(), {}, {}, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f,
-                                        &from, &from, juce::Time::getCurrentTime(), {}, juce::Time::getCurrentTime(), 0, false));
-    };
+    const auto enter = [this] (juce::Component& from) { hover (from); };
     EXPECT_EQ (c.getScreenParameter(), "");
     juce::Component inner;
     c.feedbackKnob.addChildComponent (inner);
@@ -382,6 +378,48 @@ TEST_F (EditorTest, HoverReadoutWalksUpToTheControlThatNamesAParameter)
     }
     enter (*c.timeKnob);
     EXPECT_EQ (c.getScreenParameter(), "time");
+}
+
+TEST_F (EditorTest, DraggingAKnobShowsItsParameterAndRightClickOpensValueEntry)
+{
+    auto& c = content();
+    hover (*c.timeKnob);
+    ASSERT_EQ (c.getScreenParameter(), "time");
+    SyntheticMouse mouse (c.feedbackKnob);
+    mouse.down ({ 23.0f, 23.0f });
+    mouse.drag ({ 23.0f, 3.0f });
+    mouse.up();
+    EXPECT_EQ (c.getScreenParameter(), "feedback");
+
+    SyntheticMouse right (c.filterFreqKnob);
+    right.down ({ 20.0f, 20.0f }, juce::ModifierKeys::rightButtonModifier);
+    EXPECT_TRUE (c.getValueEditor().isVisible());
+    EXPECT_EQ (c.getValueEditor().getComponentID(), "value-entry-filterHz");
+
+    SyntheticMouse envelope (c.envelopeSlider);
+    envelope.down ({ 50.0f, 20.0f }, juce::ModifierKeys::rightButtonModifier);
+    EXPECT_EQ (c.getValueEditor().getComponentID(), "value-entry-filterEnv");
+}
+
+TEST_F (EditorTest, EnvelopeGlowFollowsActivityWhileAudioRunsAndFallsBackWhenItStops)
+{
+    auto& c = content();
+    set (ids::filterHz, 500.0f);
+    processor.envelopeActivity = 0.8f;
+    processor.displayCutoffHz = 3000.0f;
+    for (int tick = 1; tick <= 5; ++tick)
+    {
+        processor.samplesProcessed = tick * 1600;
+        c.timerCallback();
+    }
+    EXPECT_NEAR (c.envelopeSlider.appearance.highlight, 0.8f, 0.01f);
+    EXPECT_FLOAT_EQ (c.filterCurve.displayCutoff, 3000.0f);
+
+    juce::Thread::sleep (200); // no new samples: the host has stopped
+    for (int tick = 0; tick < 40; ++tick)
+        c.timerCallback();
+    EXPECT_EQ (c.envelopeSlider.appearance.highlight, 0.0f);
+    EXPECT_FLOAT_EQ (c.filterCurve.displayCutoff, 500.0f);
 }
 
 TEST_F (EditorTest, WindowScalesThePanelAndLetterboxesOtherShapes)
