@@ -62,10 +62,8 @@ public:
     const juce::String& getScreenParameter() const { return screenParameter; }
     const juce::Image& getKnobShadowLayer() const { return knobShadowLayer; }
     const std::array<MeterChannel, 2>& getInputMeters() const { return inputMeters; }
-    const std::array<MeterChannel, 2>& getOutputMeters() const { return outputMeters; }
     juce::TextEditor& getValueEditor() { return valueEditor; }
     juce::Component* getSaveWindow() const { return saveWindow.getComponent(); }
-    const juce::Array<juce::File>& getPresetFileList() const { return presetFiles; }
 
     static constexpr int designWidth = 495;
     static constexpr int designHeight = 457;

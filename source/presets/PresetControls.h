@@ -15,8 +15,6 @@ public:
 
     void showPopup() override;
 
-    bool isPopupShowing() const { return popupShowing; }
-
 private:
     void menuClosed (int result);
 
@@ -53,7 +51,6 @@ public:
 
     juce::TextEditor& getNameField() const { return *getTextEditor ("name"); }
     juce::TextButton& getSaveButton() const { return *saveButton; }
-    juce::TextButton& getCancelButton() const { return *cancelButton; }
 
     static constexpr int width = 360, height = 178;
 
