@@ -639,6 +639,36 @@ TEST_F (PresetBar, SaveButtonWaitsForANameAndPressingSaveAgainRaisesTheSameWindo
     EXPECT_EQ (content().getSaveWindow(), nullptr);
 }
 
+TEST_F (PresetBar, MenusOpenAsWindowsAndDismissingThemChangesNothing)
+{
+    requireWindows();
+    auto& c = content();
+    editor->addToDesktop (0);
+    editor->setVisible (true);
+    set (ids::sync, 1.0f); // the time knob's value entry is then the menu of divisions
+    const auto before = processor.presetState.copyState().toXmlString();
+    auto& desktop = juce::Desktop::getInstance();
+    const int windows = desktop.getNumComponents();
+
+    c.presetCombo.showPopup(); // as Return on the combo does: the menu opens on the next message
+    runMessageLoop (100);
+    EXPECT_EQ (desktop.getNumComponents(), windows + 1);
+    EXPECT_TRUE (c.presetCombo.isPopupActive());
+    juce::PopupMenu::dismissAllActiveMenus();
+    runMessageLoop (100);
+    EXPECT_FALSE (c.presetCombo.isPopupActive());
+
+    SyntheticMouse right (*c.timeKnob);
+    right.down ({ 62.0f, 62.0f }, juce::ModifierKeys::rightButtonModifier);
+    runMessageLoop (100);
+    EXPECT_EQ (desktop.getNumComponents(), windows + 1);
+    EXPECT_FALSE (c.getValueEditor().isVisible());
+    juce::PopupMenu::dismissAllActiveMenus();
+    runMessageLoop (100);
+    EXPECT_EQ (desktop.getNumComponents(), windows);
+    EXPECT_EQ (processor.presetState.copyState().toXmlString(), before);
+}
+
 TEST_F (PresetBar, ClosingTheEditorWithTheSaveWindowOpenCancelsTheSave)
 {
     requireWindows();
