@@ -2,6 +2,8 @@
 // twice that (a scaled host window). Animated controls repaint up to 60
 // times a second while they move; the time knob repaints on every change.
 
+#include "PaintBenchmark.h"
+
 #include "controls/BypassChip.h"
 #include "controls/DualModeKnob.h"
 #include "controls/LedToggle.h"
@@ -30,20 +32,6 @@ DelayProcessor& sharedProcessor()
 juce::RangedAudioParameter& parameter (const char* id)
 {
     return *sharedProcessor().presetState.getParameter (id);
-}
-
-// Repaints the component into an image of its size times the scale (the range argument, in tenths).
-void paintRepeatedly (benchmark::State& state, juce::Component& component)
-{
-    const float scale = (float) state.range (0) / 10.0f;
-    juce::Image image (juce::Image::ARGB, juce::roundToInt ((float) component.getWidth() * scale),
-                       juce::roundToInt ((float) component.getHeight() * scale), true);
-    for (auto _ : state)
-    {
-        juce::Graphics g (image);
-        g.addTransform (juce::AffineTransform::scale (scale));
-        component.paintEntireComponent (g, true);
-    }
 }
 
 void BM_PaintTimeKnob (benchmark::State& state)

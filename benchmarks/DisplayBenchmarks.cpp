@@ -4,29 +4,15 @@
 // Both read a processor that has played into the demo's arpeggio.
 
 #include "DemoSession.h"
+#include "PaintBenchmark.h"
 
 #include "displays/BufferVisualizer.h"
 #include "displays/FilterCurve.h"
 #include "look/LookAndFeel.h"
 #include "processor/ParameterLayout.h"
 
-#include <benchmark/benchmark.h>
-
 namespace
 {
-void paintAtScale (benchmark::State& state, juce::Component& component, float scale)
-{
-    juce::Image image (juce::Image::ARGB, juce::roundToInt ((float) component.getWidth() * scale),
-                       juce::roundToInt ((float) component.getHeight() * scale), true);
-    for (auto _ : state)
-    {
-        juce::Graphics g (image);
-        g.addTransform (juce::AffineTransform::scale (scale));
-        component.paintEntireComponent (g, false);
-    }
-    state.counters["pixels"] = (double) (image.getWidth() * image.getHeight());
-}
-
 void paintBufferDisplay (benchmark::State& state, bool locked)
 {
     demo::Session session;
@@ -42,7 +28,7 @@ void paintBufferDisplay (benchmark::State& state, bool locked)
     kelvane::BufferVisualizer display (session.processor, look);
     display.setBounds (0, 0, 475, 110);
     display.setReadoutText ("0.500");
-    paintAtScale (state, display, (float) state.range (0) / 10.0f);
+    paintRepeatedly (state, display);
 }
 
 void BM_BufferDisplayLivePaint (benchmark::State& state) { paintBufferDisplay (state, false); }
@@ -58,7 +44,7 @@ void BM_FilterCurvePaint (benchmark::State& state)
 
     kelvane::FilterCurve curve (session.processor);
     curve.setBounds (0, 0, 111, 49);
-    paintAtScale (state, curve, (float) state.range (0) / 10.0f);
+    paintRepeatedly (state, curve);
 }
 } // namespace
 

@@ -1,6 +1,7 @@
 // The buffer display: bar easing, the texts it reads from the processor,
 // and the display painted from a processor that has run real blocks.
 
+#include "DesktopWindows.h"
 #include "ImageHelpers.h"
 #include "ProcessorHarness.h"
 
@@ -14,6 +15,7 @@
 
 namespace ids = kelvane::ids;
 using kelvane::BufferVisualizer;
+using testimages::countPixels;
 
 namespace
 {
@@ -136,15 +138,6 @@ bool isGreen (juce::Colour c)
     return c.getGreen() > 80 && c.getGreen() - c.getRed() > 40;
 }
 
-int count (const juce::Image& image, juce::Rectangle<int> area, bool (*test) (juce::Colour))
-{
-    int n = 0;
-    for (int y = area.getY(); y < area.getBottom(); ++y)
-        for (int x = area.getX(); x < area.getRight(); ++x)
-            n += test (image.getPixelAt (x, y)) ? 1 : 0;
-    return n;
-}
-
 bool isBright (juce::Colour c)
 {
     return c.getPerceivedBrightness() > 0.3f;
@@ -247,8 +240,8 @@ TEST (BufferVisualizer, ShowsBufferEmptyBeforeTheFirstSnapshotAndForSilence)
 {
     Display fresh;
     const auto empty = fresh.paint();
-    EXPECT_EQ (count (empty, plotInterior.withWidth (emptyBox.getX() - plotInterior.getX()), isBright), 0) << "no bars";
-    EXPECT_GT (count (empty, emptyBox, isBright), 20) << "the message";
+    EXPECT_EQ (countPixels (empty, isBright, plotInterior.withWidth (emptyBox.getX() - plotInterior.getX())), 0) << "no bars";
+    EXPECT_GT (countPixels (empty, isBright, emptyBox), 20) << "the message";
 
     Display silent;
     silent.harness.processSilence (4800);
@@ -259,7 +252,7 @@ TEST (BufferVisualizer, ShowsBufferEmptyBeforeTheFirstSnapshotAndForSilence)
     loud.playLoud();
     const auto playing = loud.paint();
     EXPECT_FALSE (testimages::samePixels (crop (playing, emptyBox), crop (empty, emptyBox)));
-    EXPECT_GT (count (playing, plotInterior, isBright), 1000);
+    EXPECT_GT (countPixels (playing, isBright, plotInterior), 1000);
 
     // When the echoes have died away the bars sink and the message returns.
     loud.playSilence (6.0);
@@ -285,9 +278,9 @@ TEST (BufferVisualizer, PlayheadGlowsOnlyWhileTheHostPlaysAndBypassIsOff)
         d.harness.playHead.playing = c.playing;
         d.playLoud();
         const auto image = d.paint();
-        EXPECT_EQ (count (image, plotInterior, isAmber) > 100, c.glows) << "playing " << c.playing;
-        EXPECT_GT (count (image, plotInterior, isBright), 1000) << "bars follow the signal";
-        EXPECT_EQ (count (image, statusArea, isGreen) > 5, c.green) << "playing " << c.playing;
+        EXPECT_EQ (countPixels (image, isAmber, plotInterior) > 100, c.glows) << "playing " << c.playing;
+        EXPECT_GT (countPixels (image, isBright, plotInterior), 1000) << "bars follow the signal";
+        EXPECT_EQ (countPixels (image, isGreen, statusArea) > 5, c.green) << "playing " << c.playing;
     }
 }
 
@@ -301,7 +294,7 @@ TEST (BufferVisualizer, BarsRiseInRealTime)
         d.paint();
         d.playLoud();
         d.now += frameMs;
-        return count (d.paint(), plotInterior, isBright);
+        return countPixels (d.paint(), isBright, plotInterior);
     };
     const auto after4ms = barInk (4);
     const auto after40ms = barInk (40);
@@ -329,4 +322,29 @@ TEST (BufferVisualizer, ReadoutTextShowsInTheBottomRow)
     EXPECT_TRUE (testimages::samePixels (d.paint(), first));
     d.display.setReadoutText ("0.950");
     EXPECT_FALSE (testimages::samePixels (d.paint(), first));
+}
+
+TEST (BufferVisualizer, RepaintsItselfOnTheVerticalBlankWhileOnScreen)
+{
+    if (! desktopwindows::available())
+        GTEST_SKIP() << "needs a display: run under xvfb-run";
+
+    Display d;
+    d.harness.processSilence (512);
+    int paints = 0;
+    d.display.clock = [&paints]
+    {
+        ++paints;
+        return juce::Time::getMillisecondCounterHiRes();
+    };
+
+    d.display.addToDesktop (0);
+    d.display.setVisible (true);
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (500);
+    const auto onScreen = paints;
+    d.display.removeFromDesktop();
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (200);
+
+    EXPECT_GT (onScreen, 10) << "about 30 frames expected in half a second";
+    EXPECT_LE (paints - onScreen, 1) << "nothing repaints once off screen";
 }

@@ -3,6 +3,7 @@
 // A real editor on a real processor whose preset folders are temporary.
 
 #include "ControlHarness.h"
+#include "DesktopWindows.h"
 
 #include "editor/DelayEditor.h"
 #include "presets/PresetFolders.h"
@@ -10,10 +11,10 @@
 
 #include <gtest/gtest.h>
 
-// Skips the test unless dialogs can open as real windows.
+// Dialogs and menus are desktop windows: the test is skipped without a display.
 #define requireWindows()                                                        \
-    if (! windowsAvailable())                                                   \
-        GTEST_SKIP() << "needs a display: run tests/run-window-tests.sh"
+    if (! desktopwindows::available())                                          \
+        GTEST_SKIP() << "needs a display: run under xvfb-run"
 
 class EditorTest : public ControlTest
 {
@@ -39,10 +40,6 @@ protected:
     {
         content().mouseEnter (SyntheticMouse (over).event ({}, {}, 0));
     }
-
-    // Dialogs are desktop windows: they need a display whose window-manager
-    // atoms exist, which tests/run-window-tests.sh provides.
-    static bool windowsAvailable() { return juce::SystemStats::getEnvironmentVariable ("KELVANE_WINDOW_TESTS", {}) == "1"; }
 
     static void runMessageLoop (int milliseconds = 30)
     {

@@ -2,6 +2,8 @@
 
 #include <juce_graphics/juce_graphics.h>
 
+#include <functional>
+
 // Painting into a fresh transparent image and comparing the results.
 namespace testimages
 {
@@ -37,5 +39,18 @@ inline juce::Rectangle<int> inkBounds (const juce::Image& image, juce::Rectangle
             if (image.getPixelAt (x, y).getAlpha() > 0)
                 ink = ink.isEmpty() ? juce::Rectangle<int> (x, y, 1, 1) : ink.getUnion ({ x, y, 1, 1 });
     return ink;
+}
+
+// How many pixels of the image, or of the area within it, the test matches.
+inline int countPixels (const juce::Image& image, const std::function<bool (juce::Colour)>& matches,
+                        juce::Rectangle<int> within = {})
+{
+    if (within.isEmpty())
+        within = image.getBounds();
+    int count = 0;
+    for (int y = within.getY(); y < within.getBottom(); ++y)
+        for (int x = within.getX(); x < within.getRight(); ++x)
+            count += matches (image.getPixelAt (x, y)) ? 1 : 0;
+    return count;
 }
 } // namespace testimages

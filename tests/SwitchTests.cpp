@@ -19,18 +19,10 @@
 
 using namespace kelvane;
 namespace ids = kelvane::ids;
+using testimages::countPixels;
 
 namespace
 {
-int countPixels (const juce::Image& image, std::function<bool (juce::Colour)> matches)
-{
-    int count = 0;
-    for (int y = 0; y < image.getHeight(); ++y)
-        for (int x = 0; x < image.getWidth(); ++x)
-            count += matches (image.getPixelAt (x, y)) ? 1 : 0;
-    return count;
-}
-
 // Runs the message loop, so the controls' animation timers tick.
 void letTimersRun (int milliseconds)
 {
