@@ -649,23 +649,27 @@ TEST_F (PresetBar, MenusOpenAsWindowsAndDismissingThemChangesNothing)
     const auto before = processor.presetState.copyState().toXmlString();
     auto& desktop = juce::Desktop::getInstance();
     const int windows = desktop.getNumComponents();
+    const auto menuShows = [&] (bool open)
+    {
+        for (int waited = 0; waited < 3000 && (desktop.getNumComponents() == windows + 1) != open; waited += 20)
+            runMessageLoop (20);
+        return (desktop.getNumComponents() == windows + 1) == open;
+    };
 
-    c.presetCombo.showPopup(); // as Return on the combo does: the menu opens on the next message
-    runMessageLoop (100);
-    EXPECT_EQ (desktop.getNumComponents(), windows + 1);
+    c.presetCombo.showPopup(); // as Return on the combo does: the menu opens on a later message
+    EXPECT_TRUE (menuShows (true));
     EXPECT_TRUE (c.presetCombo.isPopupActive());
     juce::PopupMenu::dismissAllActiveMenus();
-    runMessageLoop (100);
+    EXPECT_TRUE (menuShows (false));
+    runMessageLoop (50);
     EXPECT_FALSE (c.presetCombo.isPopupActive());
 
     SyntheticMouse right (*c.timeKnob);
     right.down ({ 62.0f, 62.0f }, juce::ModifierKeys::rightButtonModifier);
-    runMessageLoop (100);
-    EXPECT_EQ (desktop.getNumComponents(), windows + 1);
+    EXPECT_TRUE (menuShows (true));
     EXPECT_FALSE (c.getValueEditor().isVisible());
     juce::PopupMenu::dismissAllActiveMenus();
-    runMessageLoop (100);
-    EXPECT_EQ (desktop.getNumComponents(), windows);
+    EXPECT_TRUE (menuShows (false));
     EXPECT_EQ (processor.presetState.copyState().toXmlString(), before);
 }
 
