@@ -48,8 +48,8 @@ void report (const char* what, double ms)
 
 void report (const char* what, Spread s)
 {
-    std::cout << "  " << what << ": median " << juce::String (s.median, 2) << " ms (best " << juce::String (s.best, 2)
-              << ", worst " << juce::String (s.worst, 2) << ")\n";
+    std::cout << "  " << what << ": median " << juce::String (s.median, 3) << " ms (best " << juce::String (s.best, 3)
+              << ", worst " << juce::String (s.worst, 3) << ")\n";
 }
 
 // The whole window painted as the host would paint it at that size.
