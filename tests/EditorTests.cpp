@@ -479,14 +479,24 @@ TEST_F (EditorTest, UndoWithNothingToUndoChangesNothing)
     EXPECT_EQ (processor.presetState.copyState().toXmlString(), before);
 }
 
-TEST_F (EditorTest, TimerFollowsLockPresetNameAndFallsBackWhenAudioStops)
+TEST_F (EditorTest, TimerFollowsLockAndTheRestoredPresetNameAndAdvancesTheMeters)
 {
     auto& c = content();
     set (ids::lock, 1.0f);
-    processor.presetState.setPresetName ("Restored", nullptr);
     c.timerCallback();
     EXPECT_TRUE (c.lockTimeHandle->locked);
+
+    // The host restores a project saved with another preset: the name follows without a preset load.
+    DelayProcessor saved;
+    saved.presetState.setPresetName ("Restored", nullptr);
+    saved.presetState.getParameter (ids::feedback)->setValueNotifyingHost (0.25f);
+    juce::MemoryBlock chunk;
+    saved.getStateInformation (chunk);
+    processor.setStateInformation (chunk.getData(), (int) chunk.getSize());
+    c.timerCallback();
     EXPECT_EQ (c.presetCombo.getText(), "Restored");
+    EXPECT_EQ (c.presetCombo.getSelectedId(), 0);
+    EXPECT_NEAR (parameter (ids::feedback).getValue(), 0.25f, 1e-3f); // the restored value, not a preset's
 
     processor.inputPeak[0] = 1.0f;
     c.timerCallback();
