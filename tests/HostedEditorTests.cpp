@@ -19,24 +19,36 @@ double meanDifference (const juce::Image& a, const juce::Image& b, juce::Rectang
 }
 } // namespace
 
-TEST_F (EditorTest, HostedEditorShowsThePanelInItsOwnWindow)
+TEST_F (EditorTest, HostedEditorShowsThePanelInItsOwnWindowAtEitherEndOfItsSizes)
 {
     requireWindows();
-    const auto picture = folder.getChildFile ("hosted.png");
-    juce::ChildProcess render;
-    ASSERT_TRUE (render.start (juce::StringArray { KELVANE_RENDER_PATH, "--plugin", KELVANE_VST3_BUNDLE, "--demo", "--out",
-                                                   folder.getChildFile ("demo.wav").getFullPathName(), "--editor-snapshot",
-                                                   picture.getFullPathName() }));
-    const auto output = render.readAllProcessOutput();
-    ASSERT_EQ (render.getExitCode(), 0u) << output;
+    for (const auto& [width, height] : { std::pair { 594, 548 }, std::pair { 1188, 1097 } })
+    {
+        const auto size = juce::String (width) + "x" + juce::String (height);
+        const auto* screen = juce::Desktop::getInstance().getDisplays().getPrimaryDisplay();
+        if (screen == nullptr || ! screen->totalArea.contains (juce::Rectangle<int> (width, height)))
+        {
+            std::cout << "[   NOTE   ] the screen is too small for a " << size << " window; scripts/test.sh gives it 1600 x 1200\n";
+            continue;
+        }
+        const auto picture = folder.getChildFile ("hosted-" + size + ".png");
+        juce::ChildProcess render;
+        ASSERT_TRUE (render.start (juce::StringArray { KELVANE_RENDER_PATH, "--plugin", KELVANE_VST3_BUNDLE, "--demo", "--out",
+                                                       folder.getChildFile ("demo.wav").getFullPathName(), "--editor-snapshot",
+                                                       picture.getFullPathName(), "--editor-size", size }));
+        const auto output = render.readAllProcessOutput();
+        ASSERT_EQ (render.getExitCode(), 0u) << output;
 
-    const auto hosted = juce::ImageFileFormat::loadFrom (picture);
-    ASSERT_TRUE (hosted.isValid());
-    EXPECT_GE (hosted.getWidth(), 594);
-    EXPECT_GE (hosted.getHeight(), 548);
+        const auto hosted = juce::ImageFileFormat::loadFrom (picture);
+        ASSERT_TRUE (hosted.isValid()) << size;
+        EXPECT_GE (hosted.getWidth(), width);
+        EXPECT_GE (hosted.getHeight(), height);
 
-    // The still parts of the panel (logo, preset bar, section titles) look as they do in-process.
-    const auto inProcess = editor->createComponentSnapshot (editor->getLocalBounds(), true, 1.0f);
-    EXPECT_LT (meanDifference (hosted, inProcess, { 0, 0, 594, 48 }), 3.0);
-    EXPECT_LT (meanDifference (hosted, inProcess, { 0, 200, 594, 40 }), 3.0);
+        // The still parts of the panel (logo, preset bar, section titles) look as they do in-process.
+        editor->setSize (width, height);
+        const auto inProcess = editor->createComponentSnapshot (editor->getLocalBounds(), true, 1.0f);
+        const float scale = (float) width / 594.0f;
+        EXPECT_LT (meanDifference (hosted, inProcess, juce::Rectangle<int> (0, 0, 594, 48) * scale), 3.0) << size;
+        EXPECT_LT (meanDifference (hosted, inProcess, juce::Rectangle<int> (0, 200, 594, 40) * scale), 3.0) << size;
+    }
 }

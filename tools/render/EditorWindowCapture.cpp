@@ -34,6 +34,14 @@ juce::Image readScreen (juce::Rectangle<int> area)
 {
     const auto display = openDisplay();
     const auto root = DefaultRootWindow (display.get());
+    XWindowAttributes screen {};
+    XGetWindowAttributes (display.get(), root, &screen);
+    if (! juce::Rectangle<int> (screen.width, screen.height).contains (area))
+        throw RenderError ("the editor window (" + area.toString().toStdString() + ") does not fit on the "
+                           + std::to_string (screen.width) + " x " + std::to_string (screen.height)
+                           + " screen; give the display a larger screen (xvfb-run -s \"-screen 0 1600x1200x24\")");
+    if (screen.depth < 24)
+        throw RenderError ("the screen has " + std::to_string (screen.depth) + "-bit colour; 24 bits are needed");
     const std::unique_ptr<XImage, ImageDestroyer> pixels (
         XGetImage (display.get(), root, area.getX(), area.getY(), (unsigned) area.getWidth(), (unsigned) area.getHeight(), AllPlanes, ZPixmap));
     if (pixels == nullptr)
@@ -70,7 +78,7 @@ void prepareDisplayForWindows()
     XSync (display.get(), False);
 }
 
-juce::Image captureEditorWindow (juce::AudioPluginInstance& plugin)
+juce::Image captureEditorWindow (juce::AudioPluginInstance& plugin, std::optional<WindowSize> size)
 {
     std::unique_ptr<juce::AudioProcessorEditor> editor (plugin.createEditorIfNeeded());
     if (editor == nullptr)
@@ -80,6 +88,11 @@ juce::Image captureEditorWindow (juce::AudioPluginInstance& plugin)
     editor->addToDesktop (0);
     editor->setVisible (true);
     editor->toFront (false);
+    if (size.has_value())
+    {
+        runFor (300);
+        editor->setSize (size->width, size->height);
+    }
     // Long enough for the plug-in view to attach, lay out, run its timer and paint.
     runFor (1500);
 

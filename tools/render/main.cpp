@@ -93,7 +93,7 @@ int run (const RenderOptions& options)
 
     if (options.editorSnapshot.has_value())
     {
-        const auto picture = captureEditorWindow (plugin.instance());
+        const auto picture = captureEditorWindow (plugin.instance(), options.editorSize);
         writePng (*options.editorSnapshot, picture);
         std::cout << "editor:    " << options.editorSnapshot->getFullPathName() << " (" << picture.getWidth() << " x "
                   << picture.getHeight() << ")\n";
