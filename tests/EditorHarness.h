@@ -46,6 +46,15 @@ protected:
         juce::MessageManager::getInstance()->runDispatchLoopUntil (milliseconds);
     }
 
+    // Runs the message loop until the condition holds, for three seconds at most; whether it came to hold.
+    template <typename Condition>
+    static bool runMessageLoopUntil (Condition&& condition)
+    {
+        for (int waited = 0; waited < 3000 && ! condition(); waited += 20)
+            runMessageLoop (20);
+        return condition();
+    }
+
     juce::File folder = juce::File::getSpecialLocation (juce::File::tempDirectory)
                             .getNonexistentChildFile ("kelvane-editor-test", {}, false);
     juce::File userFolder = folder.getChildFile ("user");

@@ -661,9 +661,7 @@ TEST_F (PresetBar, MenusOpenAsWindowsAndDismissingThemChangesNothing)
     const int windows = desktop.getNumComponents();
     const auto menuShows = [&] (bool open)
     {
-        for (int waited = 0; waited < 3000 && (desktop.getNumComponents() == windows + 1) != open; waited += 20)
-            runMessageLoop (20);
-        return (desktop.getNumComponents() == windows + 1) == open;
+        return runMessageLoopUntil ([&] { return (desktop.getNumComponents() == windows + 1) == open; });
     };
 
     c.presetCombo.showPopup(); // as Return on the combo does: the menu opens on a later message
@@ -680,6 +678,32 @@ TEST_F (PresetBar, MenusOpenAsWindowsAndDismissingThemChangesNothing)
     EXPECT_FALSE (c.getValueEditor().isVisible());
     juce::PopupMenu::dismissAllActiveMenus();
     EXPECT_TRUE (menuShows (false));
+    EXPECT_EQ (processor.presetState.copyState().toXmlString(), before);
+}
+
+TEST_F (PresetBar, ClosingTheEditorWithAMenuOpenClosesTheMenuAndChangesNothing)
+{
+    requireWindows();
+    set (ids::sync, 1.0f);
+    const auto before = processor.presetState.copyState().toXmlString();
+    auto& desktop = juce::Desktop::getInstance();
+    const int othersOnDesktop = desktop.getNumComponents();
+
+    const std::function<void (KelvaneContent&)> openers[] {
+        [] (KelvaneContent& c) { c.presetCombo.showPopup(); },
+        [] (KelvaneContent& c) { SyntheticMouse (*c.timeKnob).down ({ 62.0f, 62.0f }, juce::ModifierKeys::rightButtonModifier); },
+    };
+    for (const auto& open : openers)
+    {
+        editor = std::make_unique<DelayEditor> (processor);
+        editor->addToDesktop (0);
+        editor->setVisible (true);
+        open (content());
+        ASSERT_TRUE (runMessageLoopUntil ([&] { return desktop.getNumComponents() == othersOnDesktop + 2; }));
+
+        editor.reset();
+        EXPECT_TRUE (runMessageLoopUntil ([&] { return desktop.getNumComponents() == othersOnDesktop; }));
+    }
     EXPECT_EQ (processor.presetState.copyState().toXmlString(), before);
 }
 

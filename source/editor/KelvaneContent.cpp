@@ -102,7 +102,7 @@ KelvaneContent::KelvaneContent (DelayProcessor& processorIn)
     addMouseListener (this, true);
 
     buildKnobs();
-    buildEnvelopeSlider();
+    buildTrimAndEnvelopeSlider();
     buildLock();
     buildToggles();
     buildSwitchesAndDisplays();
@@ -119,7 +119,10 @@ KelvaneContent::KelvaneContent (DelayProcessor& processorIn)
 KelvaneContent::~KelvaneContent()
 {
     valueEditor.onFocusLost = nullptr;
-    juce::PopupMenu::dismissAllActiveMenus();
+    // A menu does not close with the control it was opened for. Only one menu can be open at a
+    // time, so when one of ours is, closing every menu closes just that one.
+    if (choiceMenuOpen || presetCombo.isPopupActive())
+        juce::PopupMenu::dismissAllActiveMenus();
     closeAllDialogs();
     if (saveWindow != nullptr)
         saveWindow->exitModalState (0);
@@ -209,7 +212,7 @@ void KelvaneContent::buildKnobs()
     }
 }
 
-void KelvaneContent::buildEnvelopeSlider()
+void KelvaneContent::buildTrimAndEnvelopeSlider()
 {
     inputTrim = std::make_unique<quendra::InputTrimControl> (processor.presetState, regularFont (10.0f));
     addAndMakeVisible (*inputTrim);
@@ -606,10 +609,14 @@ void KelvaneContent::showValueEntry (juce::RangedAudioParameter& target, juce::C
 
 void KelvaneContent::showChoiceMenu (juce::AudioParameterChoice& choice, juce::Component& requester)
 {
+    choiceMenuOpen = true;
     makeChoiceMenu (choice).showMenuAsync (juce::PopupMenu::Options().withTargetComponent (&requester),
                                            [safeThis = juce::Component::SafePointer<KelvaneContent> (this), &choice] (int result)
     {
-        if (result != 0 && safeThis != nullptr)
+        if (safeThis == nullptr)
+            return;
+        safeThis->choiceMenuOpen = false;
+        if (result != 0)
             safeThis->chooseValue (choice, result - 1);
     });
 }

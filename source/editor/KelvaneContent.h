@@ -132,6 +132,7 @@ private:
     std::vector<juce::Component::SafePointer<juce::Component>> openDialogs;
     juce::TextEditor valueEditor;
     juce::Component::SafePointer<juce::Component> valueEntryTarget;
+    bool choiceMenuOpen = false;
     juce::Array<juce::File> presetFiles;
     std::vector<std::unique_ptr<juce::AudioProcessorValueTreeState::SliderAttachment>> sliderAttachments;
     std::vector<std::unique_ptr<juce::AudioProcessorValueTreeState::ButtonAttachment>> buttonAttachments;
@@ -150,7 +151,7 @@ private:
     void addLabel (juce::Rectangle<int> bounds, const juce::String& text, float height);
 
     void buildKnobs();
-    void buildEnvelopeSlider();
+    void buildTrimAndEnvelopeSlider();
     void buildLock();
     void buildToggles();
     void buildSwitchesAndDisplays();
