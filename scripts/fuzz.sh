@@ -22,7 +22,7 @@ for target in "${targets[@]}"; do
     crashes=build-fuzz/crashes/$target
     mkdir -p "$work" "$crashes"
     echo "== $target for $seconds s"
-    if ! build-fuzz/fuzz/$target "$work" "fuzz/corpus/$target" -max_total_time="$seconds" -rss_limit_mb=4096 -detect_leaks=0 \
+    if ! build-fuzz/fuzz/$target "$work" "fuzz/corpus/$target" -max_total_time="$seconds" -rss_limit_mb=4096 -detect_leaks=0 -timeout=25 \
             -artifact_prefix="$crashes/" -print_final_stats=1 > "build-fuzz/$target.log" 2>&1; then
         echo "$target found a problem: see build-fuzz/$target.log and $crashes"
         status=1

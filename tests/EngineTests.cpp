@@ -554,3 +554,16 @@ TEST (Numerics, DenormalRangeTailsStayFinite)
     EXPECT_TRUE (allFinite (after));
     EXPECT_GT (rms (after, 0, 0, 4800), 0.1f);
 }
+
+TEST (Numerics, ANonFiniteRingFrequencyDoesNotSilenceTheRingModulatorForGood)
+{
+    auto h = lockedNoiseLoop ({ { ids::lockRing, 100 } });
+    h->run (silence (48000));
+    auto* ring = h->processor->presetState.getParameter (ids::lockRing);
+    ring->setValueNotifyingHost (std::numeric_limits<float>::quiet_NaN());
+    h->run (silence (4800));
+    h->set (ids::lockRing, 100);
+    const auto out = h->run (silence (48000));
+    EXPECT_TRUE (allFinite (out));
+    EXPECT_GT (rms (out, 0, 24000, 24000), 0.05f);
+}

@@ -32,6 +32,17 @@ juce::MemoryBlock chunkFromXml (const juce::XmlElement& xml)
     return block;
 }
 
+// The chunk wrapper around any text, well-formed or not.
+juce::MemoryBlock chunkFromText (const juce::String& text)
+{
+    juce::MemoryOutputStream chunk;
+    chunk.writeInt (0x21324356);
+    chunk.writeInt ((int) text.getNumBytesAsUTF8());
+    chunk << text;
+    chunk.writeByte (0);
+    return chunk.getMemoryBlock();
+}
+
 void restore (DelayProcessor& p, const juce::MemoryBlock& block)
 {
     p.setStateInformation (block.getData(), (int) block.getSize());
@@ -207,4 +218,36 @@ TEST (HostState, MigrateAddsInputGainOnlyWhenMissing)
 
     EXPECT_EQ (DelayProcessor::migrateStateTree (migrated).getNumChildren(), 1);
     EXPECT_FALSE (DelayProcessor::migrateStateTree (juce::ValueTree()).isValid());
+}
+
+TEST (HostState, ChunksTheXmlParserCannotHandleAreIgnoredQuickly)
+{
+    // Malformed text on which the framework's parser never returned, and nesting
+    // deep enough to exhaust its recursion.
+    const juce::String endless = "<?xml version=\"1.0\" encoding=\"UTF-8\"?> <PARAMS><PARAM id=\"mix\" value=\"0.5\"/>"
+                                 "<PARAM id=\"di\x3c? mersionvision\" value=\"5.0\"/><PARAM i<PARAM id=\"pin=\"1.0\" "
+                                 "encoding=\"U\x01<?xml versiTF-8\"?>on=\"1.0\" encoding=\"UT <gPong\" value=\"0.0\"/>"
+                                 "<PARAM id=zzzz\"?> <PARAMS><PARzzz\"width\" value=\"1.A0\"/><PARAM id=\"scDuc\"/></PARAM iMS >";
+    juce::String deep = "<PARAMS>";
+    for (int i = 0; i < 100000; ++i)
+        deep << "<a>";
+
+    for (const auto& text : { endless, deep })
+    {
+        DelayProcessor target;
+        setValue (target, ids::mix, 0.9f);
+        restore (target, chunkFromText (text));
+        EXPECT_FLOAT_EQ (valueOf (target, ids::mix), 0.9f);
+    }
+}
+
+TEST (HostState, WellFormedChunksWithCommentsAndEntitiesStillLoad)
+{
+    DelayProcessor target;
+    const auto text = juce::String ("<?xml version=\"1.0\"?>\n<!-- saved by hand -->\n<PARAMS quendraPresetName=\"Tom &amp; Jerry &#x263A;\">\n"
+                                    "  <PARAM id='mix' value=\"0.25\"/>\n  <PARAM id=\"delayMs\" value=\"512\"></PARAM>\n</PARAMS>\n");
+    restore (target, chunkFromText (text));
+    EXPECT_FLOAT_EQ (valueOf (target, ids::mix), 0.25f);
+    EXPECT_FLOAT_EQ (valueOf (target, ids::delayMs), 512.0f);
+    EXPECT_EQ (target.presetState.getPresetName(), juce::String::fromUTF8 ("Tom & Jerry \xe2\x98\xba"));
 }

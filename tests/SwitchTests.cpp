@@ -3,6 +3,7 @@
 // How input is synthesised: see ControlHarness.h.
 
 #include "ControlHarness.h"
+#include "DesktopWindows.h"
 #include "ImageHelpers.h"
 
 #include "controls/BypassChip.h"
@@ -323,4 +324,30 @@ TEST (IconButton, ShowsItsIconAmberWhilePressed)
 
     button.filled = true;
     EXPECT_GT (amberPixels (true), 10);
+}
+
+TEST_F (ControlTest, LampsFadeWhileShowingAndStopTheirTimerWhenDone)
+{
+    if (! desktopwindows::available())
+        GTEST_SKIP() << "needs a display: run under xvfb-run";
+
+    LedToggle lamp ("PING PONG");
+    juce::AudioProcessorValueTreeState::ButtonAttachment attachment (processor.presetState, ids::pingPong, lamp);
+    lamp.setSize (69, 41);
+    lamp.addToDesktop (0);
+    lamp.setVisible (true);
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (50);
+    ASSERT_TRUE (lamp.isShowing());
+
+    setFromHost (ids::pingPong, 1.0f);
+    EXPECT_TRUE (lamp.isFading());
+    EXPECT_LT (lamp.getLevel(), 0.5f) << "a showing lamp glides rather than jumps";
+
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (60);
+    EXPECT_GT (lamp.getLevel(), 0.2f) << "the timer moves it while it shows";
+
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (600);
+    EXPECT_EQ (lamp.getLevel(), 1.0f);
+    EXPECT_FALSE (lamp.isFading()) << "the timer stops once the lamp has arrived";
+    lamp.removeFromDesktop();
 }

@@ -167,8 +167,9 @@ KnobHit intersectKnob (int profile, const Vec3& o, const Vec3& d, bool firstHitI
 
     for (size_t k = 1; k < points.size() && ! (firstHitIsEnough && best.t < missed); ++k)
     {
-        const auto [r0, h0] = points[k - 1];
-        const auto [r1, h1] = points[k];
+        // Plain names rather than structured bindings: the lambda below captures them.
+        const double r0 = points[k - 1].first, h0 = points[k - 1].second;
+        const double r1 = points[k].first, h1 = points[k].second;
         const double m = (r1 - r0) / (h1 - h0);
         const double c = r0 - h0 * m;
         const double e = m * o.z + c;

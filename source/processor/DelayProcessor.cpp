@@ -576,6 +576,10 @@ void DelayProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiB
 
     if (! std::isfinite (detectorEnvelope))
         detectorEnvelope = 0.0;
+    // A non-finite ring frequency (a host can send one) would otherwise leave the
+    // oscillator's phase stuck at NaN, silencing the ring modulator for good.
+    if (! std::isfinite (ringPhase))
+        ringPhase = 0.0;
 
     auto frames = processFrames (main, sidechain, n, lockOn, pingOn, jitterOn);
 
