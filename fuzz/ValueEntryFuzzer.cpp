@@ -1,5 +1,6 @@
 // Text typed into the value-entry field, for every parameter that takes
 // typed values: the answer is NaN (refused) or a normalised value in 0..1.
+// A text field only ever holds valid UTF-8, so other bytes are not text here.
 
 #include "FuzzSupport.h"
 
@@ -7,6 +8,8 @@
 
 extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
 {
+    if (! juce::CharPointer_UTF8::isValidString (reinterpret_cast<const char*> (data), (int) size))
+        return 0;
     auto& processor = fuzzedProcessor();
     const auto text = juce::String::fromUTF8 (reinterpret_cast<const char*> (data), (int) size);
     for (auto* parameter : processor.getParameters())
