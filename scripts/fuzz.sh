@@ -10,7 +10,7 @@ kelvane_install_build_packages clang libclang-rt-14-dev
 seconds=${1:-60}
 shift || true
 targets=("$@")
-[ ${#targets[@]} -gt 0 ] || targets=(StateChunkFuzzer PresetFileFuzzer NumberParsingFuzzer)
+[ ${#targets[@]} -gt 0 ] || targets=(StateChunkFuzzer PresetFileFuzzer NumberParsingFuzzer ValueEntryFuzzer)
 
 CC=clang CXX=clang++ cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=Release -DKELVANE_FUZZ=ON \
     -DKELVANE_BUILD_TESTS=OFF -DKELVANE_BUILD_BENCHMARKS=OFF

@@ -10,4 +10,4 @@ cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=Release -DKELVANE_BUILD_TESTS=ON
 cmake --build build
 
 cd build
-xvfb-run -a ctest --output-on-failure --parallel 2 --timeout 900
+xvfb-run -a -s "-screen 0 1600x1200x24" ctest --output-on-failure --parallel 2 --timeout 900

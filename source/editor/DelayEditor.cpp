@@ -1,16 +1,44 @@
 #include "editor/DelayEditor.h"
 
+#include "look/Palette.h"
 #include "processor/DelayProcessor.h"
 
+#include <cmath>
+
 DelayEditor::DelayEditor (DelayProcessor& owner)
-    : juce::AudioProcessorEditor (owner)
+    : juce::AudioProcessorEditor (owner),
+      content (owner),
+      tooltipWindow (this, 600)
 {
-    setSize (designWidth, designHeight);
+    tooltipWindow.setLookAndFeel (&tooltipStyle);
+    addAndMakeVisible (content);
+
+    setResizable (true, false);
+    setResizeLimits (594, 548, 1188, 1097);
+    getConstrainer()->setFixedAspectRatio ((double) designWidth / (double) designHeight);
+    setSize (594, 548);
 }
 
-DelayEditor::~DelayEditor() = default;
+DelayEditor::~DelayEditor()
+{
+    tooltipWindow.setLookAndFeel (nullptr);
+}
+
+float DelayEditor::scaleForSize (int width, int height)
+{
+    const float scale = (float) width / (float) designWidth;
+    if ((float) height < std::round (scale * (float) designHeight))
+        return (float) height / (float) designHeight;
+    return scale;
+}
 
 void DelayEditor::paint (juce::Graphics& g)
 {
-    g.fillAll (juce::Colour (0xff17181a));
+    g.fillAll (kelvane::palette::background);
+}
+
+void DelayEditor::resized()
+{
+    content.setTransform (juce::AffineTransform::scale (scaleForSize (getWidth(), getHeight())));
+    content.setTopLeftPosition (0, 0);
 }

@@ -18,8 +18,8 @@ inline double dot (const Vec3& a, const Vec3& b) { return a.x * b.x + a.y * b.y 
 
 inline Vec3 normalise (const Vec3& v)
 {
-    const double length = std::sqrt (std::max (dot (v, v), 1.0e-12));
-    return { v.x / length, v.y / length, v.z / length };
+    const double scale = 1.0 / std::sqrt (std::max (dot (v, v), 1.0e-12));
+    return { v.x * scale, v.y * scale, v.z * scale };
 }
 
 inline double clamp01 (double v) { return std::clamp (v, 0.0, 1.0); }

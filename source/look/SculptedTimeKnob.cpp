@@ -27,6 +27,8 @@ double knobGrain (double lx, double ly)
 
 double pointerBar (double lx, double ly)
 {
+    if (ly <= 0.785 || ly >= 0.915 || std::abs (lx) >= 0.011)
+        return 0.0;
     return clamp01 ((0.915 - ly) / 0.009) * clamp01 ((ly - 0.785) / 0.009) * clamp01 ((0.011 - std::abs (lx)) / 0.0025);
 }
 

@@ -56,9 +56,19 @@ void checkCombination (const RenderOptions& options)
         throw UsageError ("--out FILE is required when rendering");
     if (! options.rendersAudio() && options.output.has_value())
         throw UsageError ("--out needs audio to render: give --in FILE or --demo");
+    if (options.editorSize.has_value() && ! options.editorSnapshot.has_value())
+        throw UsageError ("--editor-size needs --editor-snapshot FILE");
     if (! options.info && ! options.rendersAudio() && ! options.stateOut.has_value()
-        && ! options.savePresetName.has_value())
+        && ! options.savePresetName.has_value() && ! options.editorSnapshot.has_value())
         throw UsageError ("nothing to do: give --info, or --in FILE / --demo with --out FILE");
+}
+WindowSize parseWindowSize (const juce::String& text)
+{
+    const auto x = text.indexOfChar ('x');
+    if (x < 0)
+        throw UsageError ("--editor-size must be WIDTHxHEIGHT, got '" + text.toStdString() + "'");
+    return { (int) parseRange (text.substring (0, x), "--editor-size width", 100.0, 8192.0),
+             (int) parseRange (text.substring (x + 1), "--editor-size height", 100.0, 8192.0) };
 }
 } // namespace
 
@@ -102,6 +112,10 @@ RenderOptions parseRenderOptions (const juce::StringArray& args)
             options.stateOut = fileArgument (reader.valueFor (option));
         else if (option == "--preset")
             options.preset = fileArgument (reader.valueFor (option));
+        else if (option == "--editor-snapshot")
+            options.editorSnapshot = juce::File::getCurrentWorkingDirectory().getChildFile (reader.valueFor (option));
+        else if (option == "--editor-size")
+            options.editorSize = parseWindowSize (reader.valueFor (option));
         else if (option == "--save-preset")
             options.savePresetName = reader.valueFor (option);
         else if (option == "--rate")
@@ -156,5 +170,8 @@ const char* renderUsage()
            "  --preset FILE        load a .kelvanepreset file before --set (after --state-in)\n"
            "  --state-out FILE     save the plug-in state after rendering\n"
            "  --save-preset NAME   save the state after rendering as a preset in the user preset folder\n"
-           "  --dry-out FILE       also write the unprocessed input\n";
+           "  --dry-out FILE       also write the unprocessed input\n"
+           "  --editor-snapshot FILE  open the plug-in's editor in a window after rendering and\n"
+           "                       write what the screen shows of it as PNG (needs a display)\n"
+           "  --editor-size WxH    ask the hosted editor's window for this size first\n";
 }

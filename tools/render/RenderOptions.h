@@ -31,6 +31,11 @@ struct TimedSetting
     ParameterSetting setting;
 };
 
+struct WindowSize
+{
+    int width = 0, height = 0;
+};
+
 struct RenderOptions
 {
     std::optional<juce::File> plugin;
@@ -38,6 +43,8 @@ struct RenderOptions
     bool demo = false;
     std::optional<juce::File> input, output, dryOutput, sidechain, stateIn, stateOut;
     std::optional<juce::File> preset;
+    std::optional<juce::File> editorSnapshot;
+    std::optional<WindowSize> editorSize; // asked of the hosted editor's window
     std::optional<juce::String> savePresetName;
     std::optional<double> rate;
     int blockSize = 512;

@@ -3,6 +3,7 @@
 
 #include "AudioFiles.h"
 #include "DemoSignal.h"
+#include "EditorWindowCapture.h"
 #include "HostedPlugin.h"
 #include "OfflineRender.h"
 #include "PresetFiles.h"
@@ -90,6 +91,13 @@ int run (const RenderOptions& options)
         }
     }
 
+    if (options.editorSnapshot.has_value())
+    {
+        const auto picture = captureEditorWindow (plugin.instance(), options.editorSize);
+        writePng (*options.editorSnapshot, picture);
+        std::cout << "editor:    " << options.editorSnapshot->getFullPathName() << " (" << picture.getWidth() << " x "
+                  << picture.getHeight() << ")\n";
+    }
     if (options.stateOut.has_value())
         writeWholeFile (*options.stateOut, plugin.saveState());
     if (options.savePresetName.has_value())
@@ -107,6 +115,8 @@ int main (int argc, char* argv[])
     for (int i = 1; i < argc; ++i)
         args.add (juce::String::fromUTF8 (argv[i]));
 
+    if (args.contains ("--editor-snapshot"))
+        prepareDisplayForWindows();
     const juce::ScopedJuceInitialiser_GUI juce;
     try
     {
