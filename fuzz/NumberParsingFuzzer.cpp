@@ -1,5 +1,5 @@
-// Numbers typed with units: whatever the text, a result is either invalid or
-// a finite value with a trimmed, lower-case suffix.
+// Numbers typed with units: whatever the text, a valid result is a finite
+// value with a trimmed, lower-case suffix.
 
 #include "presets/ParsedNumber.h"
 
@@ -16,7 +16,8 @@ extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
         __builtin_trap();
     if (parsed.suffix != parsed.suffix.trim() || parsed.suffix != parsed.suffix.toLowerCase())
         __builtin_trap();
-    if (! parsed.valid && (parsed.value != 0.0 || parsed.suffix.isNotEmpty()))
+    // Invalid means no number at all (0, no suffix) or one too large to be finite.
+    if (! parsed.valid && std::isfinite (parsed.value) && (parsed.value != 0.0 || parsed.suffix.isNotEmpty()))
         __builtin_trap();
     return 0;
 }

@@ -229,11 +229,12 @@ TEST (HostState, ChunksTheXmlParserCannotHandleAreIgnoredQuickly)
                                  "encoding=\"U\x01<?xml versiTF-8\"?>on=\"1.0\" encoding=\"UT <gPong\" value=\"0.0\"/>"
                                  "<PARAM id=zzzz\"?> <PARAMS><PARzzz\"width\" value=\"1.A0\"/><PARAM id=\"scDuc\"/></PARAM iMS >";
     const juce::String declarationInside = "<PARAMS><?xml version=\"1.0d?>=\"feedback\"/></PARAMS>";
+    const juce::String instructionInText = "<PARAMS>a<?x?>b</PARAMS>";
     juce::String deep = "<PARAMS>";
     for (int i = 0; i < 100000; ++i)
         deep << "<a>";
 
-    for (const auto& text : { endless, declarationInside, deep })
+    for (const auto& text : { endless, declarationInside, instructionInText, deep })
     {
         DelayProcessor target;
         setValue (target, ids::mix, 0.9f);

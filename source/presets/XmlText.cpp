@@ -39,7 +39,9 @@ public:
                 character();
             else if (startsWith ("</"))
                 closeTag();
-            else if (startsWith ("<!--") || startsWith ("<?") || startsWith ("<![CDATA["))
+            else if (startsWith ("<?"))
+                fail(); // allowed by XML, but the framework's parser may never return from one inside an element
+            else if (startsWith ("<!--") || startsWith ("<![CDATA["))
                 markup();
             else
                 openTag();
