@@ -1,5 +1,7 @@
 #include "EditorSnapshot.h"
 
+#include "presets/ParsedNumber.h"
+
 #include "DemoSession.h"
 #include "editor/DelayEditor.h"
 #include "processor/ParameterLayout.h"
@@ -17,6 +19,33 @@ namespace
             content.timerCallback();
         }
     }
+// A number in range for continuous parameters, a choice name (or its index)
+// for choices, on/off (or 1/0) for switches.
+std::optional<float> valueInOwnUnits (juce::RangedAudioParameter& parameter, const juce::String& text)
+{
+    if (auto* choice = dynamic_cast<juce::AudioParameterChoice*> (&parameter))
+    {
+        for (int i = 0; i < choice->choices.size(); ++i)
+            if (choice->choices[i].equalsIgnoreCase (text) || text == juce::String (i))
+                return (float) i;
+        return {};
+    }
+
+    if (dynamic_cast<juce::AudioParameterBool*> (&parameter) != nullptr)
+    {
+        if (text.equalsIgnoreCase ("on") || text == "1")
+            return 1.0f;
+        if (text.equalsIgnoreCase ("off") || text == "0")
+            return 0.0f;
+        return {};
+    }
+
+    const auto parsed = kelvane::parseNumberWithSuffix (text);
+    const auto& range = parameter.getNormalisableRange();
+    if (! parsed.valid || parsed.suffix.isNotEmpty() || parsed.value < range.start || parsed.value > range.end)
+        return {};
+    return (float) parsed.value;
+}
 } // namespace
 
 juce::Image renderEditor (const Request& request, juce::String& error)
@@ -27,14 +56,21 @@ juce::Image renderEditor (const Request& request, juce::String& error)
         error = "the preset " + request.preset->getFullPathName() + " does not load";
         return {};
     }
-    for (const auto& [id, value] : request.settings)
+    for (const auto& [id, text] : request.settings)
     {
-        if (session.processor.presetState.getParameter (id) == nullptr)
+        auto* parameter = session.processor.presetState.getParameter (id);
+        if (parameter == nullptr)
         {
             error = "no parameter called " + id;
             return {};
         }
-        session.set (id.toRawUTF8(), value);
+        const auto value = valueInOwnUnits (*parameter, text);
+        if (! value.has_value())
+        {
+            error = "'" + text + "' is not a value of " + id;
+            return {};
+        }
+        session.set (id.toRawUTF8(), *value);
     }
 
     session.play (2.2);

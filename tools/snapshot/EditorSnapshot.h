@@ -13,7 +13,7 @@ namespace snapshot
 struct Request
 {
     int width = 594, height = 548;
-    std::vector<std::pair<juce::String, float>> settings;   // parameter ID, value in its own units
+    std::vector<std::pair<juce::String, juce::String>> settings; // parameter ID, value in its own units as typed
     std::optional<juce::File> preset;
     bool lock = false;
 };

@@ -27,7 +27,7 @@ bool parseSetting (const juce::String& text, snapshot::Request& request)
     const auto value = text.fromFirstOccurrenceOf ("=", false, false).trim();
     if (id.isEmpty() || value.isEmpty() || ! text.containsChar ('='))
         return false;
-    request.settings.emplace_back (id, value.getFloatValue());
+    request.settings.emplace_back (id, value);
     return true;
 }
 
