@@ -3,6 +3,7 @@
 // A real editor on a real processor whose preset folders are temporary.
 
 #include "ControlHarness.h"
+#include "ScratchFolder.h"
 #include "DesktopWindows.h"
 
 #include "editor/DelayEditor.h"
@@ -55,8 +56,7 @@ protected:
         return condition();
     }
 
-    juce::File folder = juce::File::getSpecialLocation (juce::File::tempDirectory)
-                            .getNonexistentChildFile ("kelvane-editor-test", {}, false);
+    juce::File folder = uniqueScratchFolder ("kelvane-editor-test");
     juce::File userFolder = folder.getChildFile ("user");
     juce::File factoryFolder = folder.getChildFile ("factory");
     std::unique_ptr<DelayEditor> editor;

@@ -2,6 +2,7 @@
 // and factory folders pointed at a temporary folder.
 
 #include "presets/ParsedNumber.h"
+#include "ScratchFolder.h"
 #include "processor/DelayProcessor.h"
 #include "processor/ParameterLayout.h"
 
@@ -128,8 +129,7 @@ protected:
         return names.joinIntoString (", ");
     }
 
-    juce::File folder = juce::File::getSpecialLocation (juce::File::tempDirectory)
-                            .getNonexistentChildFile ("kelvane-presets", "", false);
+    juce::File folder = uniqueScratchFolder ("kelvane-presets");
     juce::File userFolder = folder.getChildFile ("user");
     juce::File factoryFolder = folder.getChildFile ("factory");
     DelayProcessor processor;
