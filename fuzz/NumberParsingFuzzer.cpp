@@ -2,11 +2,12 @@
 // value with a trimmed, lower-case suffix.
 
 #include "presets/ParsedNumber.h"
+#include "presets/XmlText.h"
 
 extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
 {
     // Typed text and preset values reach the parser as valid UTF-8 only.
-    if (! juce::CharPointer_UTF8::isValidString (reinterpret_cast<const char*> (data), (int) size))
+    if (! kelvane::isStrictUtf8 (reinterpret_cast<const char*> (data), size))
         return 0;
 
     const auto text = juce::String::fromUTF8 (reinterpret_cast<const char*> (data), (int) size);

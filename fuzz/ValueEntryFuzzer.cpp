@@ -5,10 +5,11 @@
 #include "FuzzSupport.h"
 
 #include "editor/ValueText.h"
+#include "presets/XmlText.h"
 
 extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
 {
-    if (! juce::CharPointer_UTF8::isValidString (reinterpret_cast<const char*> (data), (int) size))
+    if (! kelvane::isStrictUtf8 (reinterpret_cast<const char*> (data), size))
         return 0;
     auto& processor = fuzzedProcessor();
     const auto text = juce::String::fromUTF8 (reinterpret_cast<const char*> (data), (int) size);

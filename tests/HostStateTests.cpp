@@ -1,4 +1,5 @@
 #include "processor/DelayProcessor.h"
+#include "presets/XmlText.h"
 #include "processor/ParameterLayout.h"
 
 #include <gtest/gtest.h>
@@ -252,4 +253,21 @@ TEST (HostState, WellFormedChunksWithCommentsAndEntitiesStillLoad)
     EXPECT_FLOAT_EQ (valueOf (target, ids::mix), 0.25f);
     EXPECT_FLOAT_EQ (valueOf (target, ids::delayMs), 512.0f);
     EXPECT_EQ (target.presetState.getPresetName(), juce::String::fromUTF8 ("Tom & Jerry \xe2\x98\xba"));
+}
+
+TEST (HostState, OnlyStrictUtf8IsAcceptedAsText)
+{
+    struct Case
+    {
+        const char* bytes;
+        bool valid;
+    };
+    const Case cases[] = {
+        { "plain", true },           { "\xc3\xa9t\xc3\xa9", true },    { "\xe2\x98\xba", true },
+        { "\xf0\x9f\x8e\xb5", true }, { "\xc0\x80", false },           { "\xe0\x80\xaf", false },
+        { "\xed\xa8\xa8", false },    { "\xf4\x90\x80\x80", false },    { "\xc3", false },
+        { "\x80", false },            { "\xf8\x88\x80\x80\x80", false },
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ (kelvane::isStrictUtf8 (c.bytes, std::strlen (c.bytes)), c.valid) << juce::String::toHexString (c.bytes, (int) std::strlen (c.bytes));
 }

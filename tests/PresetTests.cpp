@@ -271,6 +271,11 @@ TEST_F (Presets, RejectedFilesChangeNothing)
     const auto badTextFile = userFolder.getChildFile ("Bad text.kelvanepreset");
     const char badText[] = "<PARAMS><PARAM id=\"fil\xf6\x14\" value=\"0.0\"/></PARAMS>";
     badTextFile.replaceWithData (badText, sizeof (badText) - 1);
+    // An overlong zero and an encoded surrogate pass the framework's own UTF-8 check,
+    // and its strings then write past their buffers.
+    const auto overlongFile = userFolder.getChildFile ("Overlong.kelvanepreset");
+    const char overlong[] = "<PARAMS><PARAM id=\"mix\" value=\"2\xc0\x80\xed\xa8\xa8\"/></PARAMS>";
+    overlongFile.replaceWithData (overlong, sizeof (overlong) - 1);
 
     const std::pair<const char*, juce::String> contents[] = {
         { "not XML", "just some words" },
@@ -289,6 +294,7 @@ TEST_F (Presets, RejectedFilesChangeNothing)
 
     std::vector<std::pair<juce::String, juce::File>> files { { "binary garbage", garbageFile },
                                                               { "text that is not UTF-8", badTextFile },
+                                                              { "overlong and surrogate UTF-8", overlongFile },
                                                               { "a folder", userFolder.getChildFile ("Folder.kelvanepreset") },
                                                               { "missing", userFolder.getChildFile ("Gone.kelvanepreset") } };
     for (const auto& [what, text] : contents)

@@ -232,6 +232,42 @@ private:
 };
 } // namespace
 
+bool isStrictUtf8 (const char* text, size_t numBytes)
+{
+    const auto* p = reinterpret_cast<const unsigned char*> (text);
+    const auto* end = p + numBytes;
+    while (p < end)
+    {
+        const auto lead = *p++;
+        if (lead < 0x80)
+            continue;
+
+        int extra = 0;
+        juce::uint32 code = 0, minimum = 0;
+        if ((lead & 0xe0) == 0xc0)
+            extra = 1, code = lead & 0x1fu, minimum = 0x80;
+        else if ((lead & 0xf0) == 0xe0)
+            extra = 2, code = lead & 0x0fu, minimum = 0x800;
+        else if ((lead & 0xf8) == 0xf0)
+            extra = 3, code = lead & 0x07u, minimum = 0x10000;
+        else
+            return false;
+
+        if (end - p < extra)
+            return false;
+        for (int i = 0; i < extra; ++i, ++p)
+        {
+            if ((*p & 0xc0) != 0x80)
+                return false;
+            code = (code << 6) | (*p & 0x3fu);
+        }
+
+        if (code < minimum || code > 0x10ffff || (code >= 0xd800 && code <= 0xdfff))
+            return false;
+    }
+    return true;
+}
+
 std::unique_ptr<juce::XmlElement> parseXmlText (const void* data, size_t numBytes)
 {
     const auto* text = static_cast<const char*> (data);
@@ -240,7 +276,7 @@ std::unique_ptr<juce::XmlElement> parseXmlText (const void* data, size_t numByte
 
     // A chunk's text may end at its zero terminator rather than at its length.
     const auto length = std::find (text, text + numBytes, '\0') - text;
-    if (! WellFormedXml (text, (size_t) length).check() || ! juce::CharPointer_UTF8::isValidString (text, (int) length))
+    if (! isStrictUtf8 (text, (size_t) length) || ! WellFormedXml (text, (size_t) length).check())
         return {};
 
     return juce::parseXML (juce::String::fromUTF8 (text, (int) length));

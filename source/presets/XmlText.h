@@ -6,6 +6,11 @@
 
 namespace kelvane
 {
+// Strict UTF-8: no overlong forms, no surrogates, nothing above U+10FFFF. The
+// framework's own check lets those through, and its strings then write past
+// their buffers.
+bool isStrictUtf8 (const char* text, size_t numBytes);
+
 // Parses XML from bytes that came from outside (a host's state chunk, a preset
 // file). The framework's parser reads past the end of text that is not valid
 // UTF-8, so such text is refused here before it gets there.
