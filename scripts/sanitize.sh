@@ -25,7 +25,7 @@ export TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1
 
 cd "$dir"
 if [ "$mode" = thread ]; then
-    tests/kelvane-tests --gtest_filter='Concurrency.*'
+    xvfb-run -a -s "-screen 0 1600x1200x24" tests/kelvane-tests --gtest_filter='Concurrency.*'
 else
-    ctest --output-on-failure --parallel 2 --timeout 1800
+    xvfb-run -a -s "-screen 0 1600x1200x24" ctest --output-on-failure --parallel 2 --timeout 1800
 fi
