@@ -37,6 +37,8 @@ TEST_F (EditorTest, HostedEditorShowsThePanelInItsOwnWindowAtEitherEndOfItsSizes
                                                        folder.getChildFile ("demo.wav").getFullPathName(), "--editor-snapshot",
                                                        picture.getFullPathName(), "--editor-size", size }));
         const auto output = render.readAllProcessOutput();
+        // The output pipe can close before the process has exited and written its picture.
+        ASSERT_TRUE (render.waitForProcessToFinish (120000)) << output;
         ASSERT_EQ (render.getExitCode(), 0u) << output;
 
         const auto hosted = juce::ImageFileFormat::loadFrom (picture);

@@ -148,6 +148,7 @@ TEST (ResourcePictures, GeneratorReproducesThemByteForByte)
     juce::ChildProcess generator;
     ASSERT_TRUE (generator.start (juce::StringArray { KELVANE_ARTWORK_PATH, "--out", folder.getFile().getFullPathName() }));
     generator.readAllProcessOutput();
+    ASSERT_TRUE (generator.waitForProcessToFinish (120000)); // the pipe can close before the files are written
     ASSERT_EQ (generator.getExitCode(), 0u);
 
     for (size_t i = 4; i < 8; ++i)
