@@ -32,8 +32,11 @@ TEST_F (EditorTest, HostedEditorShowsThePanelInItsOwnWindowAtEitherEndOfItsSizes
             continue;
         }
         const auto picture = folder.getChildFile ("hosted-" + size + ".png");
+        // A display of its own, so that windows of tests running beside it neither
+        // cover the editor nor vanish under the tool's feet.
         juce::ChildProcess render;
-        ASSERT_TRUE (render.start (juce::StringArray { KELVANE_RENDER_PATH, "--plugin", KELVANE_VST3_BUNDLE, "--demo", "--out",
+        ASSERT_TRUE (render.start (juce::StringArray { "xvfb-run", "-a", "-s", "-screen 0 1600x1200x24",
+                                                       KELVANE_RENDER_PATH, "--plugin", KELVANE_VST3_BUNDLE, "--demo", "--out",
                                                        folder.getChildFile ("demo.wav").getFullPathName(), "--editor-snapshot",
                                                        picture.getFullPathName(), "--editor-size", size }));
         const auto output = render.readAllProcessOutput();

@@ -63,8 +63,17 @@ void runFor (int milliseconds)
 }
 } // namespace
 
+// A window that goes away between a query and its answer is not a reason to
+// end the process, which is what the default handler does.
+static int ignoreXError (Display*, XErrorEvent*)
+{
+    return 0;
+}
+
 void prepareDisplayForWindows()
 {
+    XSetErrorHandler (ignoreXError);
+
     // Held to the end: a virtual server resets, dropping the atoms, when its last client leaves.
     static const auto display = openDisplay();
     for (const char* name : { "WM_PROTOCOLS", "WM_TAKE_FOCUS", "WM_DELETE_WINDOW", "WM_CHANGE_STATE", "WM_STATE",
