@@ -1,3 +1,4 @@
+#include "ImageHelpers.h"
 #include "look/CarvedLogo.h"
 
 #include <gtest/gtest.h>
@@ -130,6 +131,15 @@ TEST_F (LogoFixture, GemLightIsClearWhereTheGemIsOpaqueAndFallsBelowIt)
     kelvane::CarvedLayer none;
     kelvane::renderGemLight (none, juce::Image(), { 40, 10, 20, 20 });
     EXPECT_FALSE (none.image.isValid());
+}
+
+TEST_F (LogoFixture, ParallelGemLightMatchesSerialByteForByte)
+{
+    kelvane::CarvedLayer serial, parallel;
+    kelvane::renderGemLight (serial, amber, { 40, 10, 20, 20 }, 1);
+    kelvane::renderGemLight (parallel, amber, { 40, 10, 20, 20 }, 3);
+    ASSERT_TRUE (serial.image.isValid());
+    EXPECT_TRUE (testimages::samePixels (serial.image, parallel.image));
 }
 
 TEST_F (LogoFixture, WithoutAmberTheGemComesFromTheAtlasWithoutLight)

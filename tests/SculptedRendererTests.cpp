@@ -1,3 +1,4 @@
+#include "ImageHelpers.h"
 #include "look/CarvedLayer.h"
 #include "look/KnobRenderer.h"
 #include "look/SculptedTimeKnob.h"
@@ -273,6 +274,21 @@ protected:
     juce::Image texture;
     juce::Rectangle<float> area { 0, 0, 64, 64 };
 };
+
+TEST_F (CarvePath, ParallelCarvingMatchesSerialByteForByte)
+{
+    juce::Graphics (texture).setGradientFill (juce::ColourGradient (juce::Colours::black, 0, 0, juce::Colours::grey, 64, 64, false));
+    juce::Graphics (texture).fillAll();
+    juce::Path lettering;
+    lettering.addEllipse (8.0f, 8.0f, 30.0f, 20.0f);
+    lettering.addRectangle (40.0f, 10.0f, 12.0f, 40.0f);
+
+    kelvane::CarvedLayer serial, parallel;
+    kelvane::carvePath (serial, lettering, texture, area, 3, true, 1);
+    kelvane::carvePath (parallel, lettering, texture, area, 3, true, 3);
+    ASSERT_TRUE (serial.image.isValid());
+    EXPECT_TRUE (testimages::samePixels (serial.image, parallel.image));
+}
 
 TEST_F (CarvePath, EmptyPathInvalidTextureOrStyleZeroRenderNothing)
 {

@@ -56,13 +56,13 @@ std::vector<float> maskAlpha (const juce::Image& mask)
 }
 
 // Distance in panel units from the outline, positive inside.
-std::vector<float> signedDistance (const std::vector<float>& alpha, int w, int h)
+std::vector<float> signedDistance (const std::vector<float>& alpha, int w, int h, int threads)
 {
     std::vector<float> toOutside (alpha.size(), farAway), toInside (alpha.size(), farAway);
     for (size_t i = 0; i < alpha.size(); ++i)
         (alpha[i] >= 128.0f / 255.0f ? toInside : toOutside)[i] = 0.0f;
 
-    renderInParallel (2, renderThreadCount(), [&] (int field) { chamferDistance (field == 0 ? toOutside : toInside, w, h); });
+    renderInParallel (2, threads, [&] (int field) { chamferDistance (field == 0 ? toOutside : toInside, w, h); });
 
     std::vector<float> s (alpha.size());
     for (size_t i = 0; i < s.size(); ++i)
@@ -153,7 +153,7 @@ void chamferDistance (std::vector<float>& d, int w, int h)
 }
 
 void carvePath (CarvedLayer& out, const juce::Path& path, const juce::Image& texture,
-                juce::Rectangle<float> textureArea, int carveStyle, bool boldTail)
+                juce::Rectangle<float> textureArea, int carveStyle, bool boldTail, int threads)
 {
     out.image = {};
     if (path.isEmpty() || ! texture.isValid() || carveStyle == 0)
@@ -167,7 +167,7 @@ void carvePath (CarvedLayer& out, const juce::Path& path, const juce::Image& tex
     const auto v = [&] (int y) { return (y + 0.5) / pixelsPerUnit + out.originY; };
 
     const auto alpha = maskAlpha (renderMask (path, out, w, h, boldTail));
-    const auto s = signedDistance (alpha, w, h);
+    const auto s = signedDistance (alpha, w, h, threads);
 
     const double tailStart = b.getX() + 0.62 * b.getWidth();
     std::vector<bool> tail (s.size(), false);
@@ -184,7 +184,7 @@ void carvePath (CarvedLayer& out, const juce::Path& path, const juce::Image& tex
     const juce::Image::BitmapData source (texture, juce::Image::BitmapData::readOnly);
     const auto at = [w] (int x, int y) { return (size_t) (y * w + x); };
 
-    renderInParallel (std::max (h - 2, 0), renderThreadCount(), [&] (int row)
+    renderInParallel (std::max (h - 2, 0), threads, [&] (int row)
     {
         const int y = row + 1;
         for (int x = 1; x < w - 1; ++x)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "look/RenderThreads.h"
+
 #include <juce_graphics/juce_graphics.h>
 
 #include <vector>
@@ -24,9 +26,10 @@ struct CarvedLayer
 
 // `path` is in panel units; `texture` is the panel texture as it is stretched
 // over `textureArea`. `boldTail` makes the lettering right of 62 % of its
-// width heavier and deeper. Style 0 renders nothing.
+// width heavier and deeper. Style 0 renders nothing. The work is spread over
+// `threads` (1 renders serially; the picture is the same).
 void carvePath (CarvedLayer& out, const juce::Path& path, const juce::Image& texture,
-                juce::Rectangle<float> textureArea, int carveStyle, bool boldTail);
+                juce::Rectangle<float> textureArea, int carveStyle, bool boldTail, int threads = renderThreadCount());
 
 void drawCarvedLayer (const CarvedLayer&, juce::Graphics&);
 

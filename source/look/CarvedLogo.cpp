@@ -170,7 +170,7 @@ void blurField (std::vector<float>& out, const std::vector<float>& in, int width
     }
 }
 
-void renderGemLight (CarvedLayer& out, const juce::Image& amber, juce::Rectangle<float> r)
+void renderGemLight (CarvedLayer& out, const juce::Image& amber, juce::Rectangle<float> r, int threads)
 {
     out.image = {};
     if (! amber.isValid() || r.isEmpty())
@@ -196,7 +196,7 @@ void renderGemLight (CarvedLayer& out, const juce::Image& amber, juce::Rectangle
 
     // The silhouette pushed down the panel, furthest under the gem's middle.
     std::vector<float> nearField (alpha.size()), farField (alpha.size()), weight (alpha.size());
-    renderInParallel (h, renderThreadCount(), [&] (int y)
+    renderInParallel (h, threads, [&] (int y)
     {
         for (int x = 0; x < w; ++x)
         {
@@ -218,7 +218,7 @@ void renderGemLight (CarvedLayer& out, const juce::Image& amber, juce::Rectangle
     const std::tuple<std::vector<float>*, const std::vector<float>*, float> blurs[] {
         { &contact, &alpha, 0.18f }, { &nearSharp, &nearField, 0.43f }, { &nearSoft, &nearField, 0.6f }, { &farSoft, &farField, 0.6f }
     };
-    renderInParallel (4, renderThreadCount(), [&] (int i)
+    renderInParallel (4, threads, [&] (int i)
     {
         const auto& [field, source, sigma] = blurs[i];
         blurField (*field, *source, w, h, sigma);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "look/RenderThreads.h"
+
 #include "look/CarvedLayer.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -60,8 +62,9 @@ juce::Path extractClassPaths (const juce::XmlElement& banner, const juce::String
 juce::Path pathFromSvgFitted (const juce::String& svgText, juce::Rectangle<float> target);
 
 // The light the amber throws onto the panel below it, and its shadow, for a
-// gem drawn into `gemArea` (panel units).
-void renderGemLight (CarvedLayer& out, const juce::Image& amber, juce::Rectangle<float> gemArea);
+// gem drawn into `gemArea` (panel units), spread over `threads` (1 renders serially).
+void renderGemLight (CarvedLayer& out, const juce::Image& amber, juce::Rectangle<float> gemArea,
+                     int threads = renderThreadCount());
 
 // Separable Gaussian blur of a width x height field at 8 pixels per unit;
 // taps beyond the edges are dropped, so values fade towards them.
