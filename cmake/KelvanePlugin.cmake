@@ -26,6 +26,12 @@ file(GLOB_RECURSE kelvane_sources CONFIGURE_DEPENDS
 target_sources(Kelvane PRIVATE ${kelvane_sources})
 target_include_directories(Kelvane PUBLIC "${CMAKE_SOURCE_DIR}/source")
 
+# The engine never enables floating-point traps, so the compiler may compute
+# both sides of a select; that is what lets its frame stages vectorise. It
+# changes no result: rounding and every operation stay exactly as written.
+set_source_files_properties("${CMAKE_SOURCE_DIR}/source/processor/DelayProcessor.cpp"
+    PROPERTIES COMPILE_OPTIONS "-fno-trapping-math")
+
 # Hosting is compiled into the shared code so that the command-line host and
 # the tests reuse the same module build; the VST3 wrapper then includes the
 # SDK headers only, so nothing is defined twice.

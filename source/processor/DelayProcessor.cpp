@@ -11,37 +11,12 @@
 
 namespace
 {
+using kelvane::frame::finiteOrZero;
 constexpr float halfPi = 1.5707964f;
-constexpr double twoPi = 6.283185307179586;
-constexpr float pi = 3.1415927f;
-constexpr float sqrtHalf = 0.70710677f;
-constexpr float oneMinusSqrtHalf = 0.29289323f;
 
 float onOff (bool on) noexcept
 {
     return on ? 1.0f : 0.0f;
-}
-
-float finiteOrZero (float x) noexcept
-{
-    return std::isfinite (x) ? x : 0.0f;
-}
-
-// Reads a line at a fractional distance behind the write position. The
-// distance is at least one sample, so the sample about to be written in this
-// frame never contributes.
-float readLine (const float* line, int writePosition, float distance, int length) noexcept
-{
-    auto pos = (float) writePosition - distance;
-    if (pos < 0.0f)
-        pos += (float) length;
-
-    const auto i0 = (int) pos;
-    const auto i1 = i0 + 1 == length ? 0 : i0 + 1;
-    const auto frac = pos - (float) i0;
-    const auto s0 = finiteOrZero (line[i0]);
-    const auto s1 = finiteOrZero (line[i1]);
-    return s0 + (s1 - s0) * frac;
 }
 
 int roundedAndClamped (float value, int upper)
@@ -604,22 +579,22 @@ void DelayProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiB
 DelayProcessor::SidechainSources DelayProcessor::sidechainSources (juce::AudioBuffer<float>& buffer) const
 {
     SidechainSources sources;
-    sources.useSidechain = switchOn (params.scSource);
+    sources.source.useSidechain = switchOn (params.scSource);
 
     const auto attackMs = (double) parameter (params.scAttack);
     const auto releaseMs = (double) parameter (params.scRelease);
     sources.attack = std::exp (-1.0 / (attackMs * currentSampleRate / 1000.0));
     sources.release = std::exp (-1.0 / (releaseMs * currentSampleRate / 1000.0));
 
-    if (! sources.useSidechain || getBusCount (true) < 2 || getChannelCountOfBus (true, 1) < 1)
+    if (! sources.source.useSidechain || getBusCount (true) < 2 || getChannelCountOfBus (true, 1) < 1)
         return sources;
 
     auto bus = getBusBuffer (buffer, true, 1);
     if (bus.getNumChannels() < 1)
         return sources;
 
-    sources.left = bus.getReadPointer (0);
-    sources.right = bus.getReadPointer (bus.getNumChannels() > 1 ? 1 : 0);
+    sources.source.left = bus.getReadPointer (0);
+    sources.source.right = bus.getReadPointer (bus.getNumChannels() > 1 ? 1 : 0);
     return sources;
 }
 
@@ -627,8 +602,11 @@ DelayProcessor::SidechainSources DelayProcessor::sidechainSources (juce::AudioBu
 DelayProcessor::FrameResults DelayProcessor::processFrames (juce::AudioBuffer<float>& main, const SidechainSources& sidechain,
                                                             int n, bool lockOn, bool pingOn, bool jitterOn)
 {
-    // Most blocks run with every smoother settled: then each value is a constant
-    // for the whole block, which is exactly what the ramps would return.
+    if (isSteady (lockOn, jitterOn, sidechain))
+        return n == 2 ? processSteadyFrames<2> (main, sidechain) : processSteadyFrames<1> (main, sidechain);
+
+    // Most other blocks still run with every smoother settled: then each value
+    // is a constant for the whole block, which is exactly what the ramps would return.
     const bool settled = smoothersSettled();
     if (n == 2)
         return settled ? processFramesFor<2, true> (main, sidechain, lockOn, pingOn, jitterOn)
@@ -649,14 +627,139 @@ bool DelayProcessor::smoothersSettled() const noexcept
     return true;
 }
 
-// The frame loop works on block-local copies of the engine state: the line
-// writes go through float pointers, and state that could alias them would
-// have to be reloaded from memory on every frame.
+// Steady: settled, unlocked and with the lock's fade, ring modulator, echo,
+// ducking and filter envelope all contributing exactly nothing. The frame loop's stages
+// for those would leave every sample and every bit of state as it is.
+bool DelayProcessor::isSteady (bool lockOn, bool jitterOn, const SidechainSources& sidechain) const noexcept
+{
+    const auto& s = smoothers;
+    const auto m = s.lockMix.getTargetValue();
+    return ! lockOn && m == 0.0f && s.ringOn.getTargetValue() * m == 0.0f && s.envOctaves.getTargetValue() == 0.0f
+           && std::isfinite (s.duckDepth.getTargetValue()) && std::isfinite (sidechain.attack)
+           && std::isfinite (sidechain.release) && lockEcho.isSilent (false, jitterOn) && smoothersSettled();
+}
+
+kelvane::frame::LineFrame DelayProcessor::steadyLineFrame() const noexcept
+{
+    const auto& s = smoothers;
+    return { s.loopSamples.getTargetValue(), s.delaySamples.getTargetValue(), s.pingPongMix.getTargetValue(),
+             s.lockMix.getTargetValue(), s.feedbackGain.getTargetValue(), s.satAmount.getTargetValue(),
+             s.sourceGain.getTargetValue(), capturedPingPong ? 0.0f : 1.0f };
+}
+
+kelvane::frame::OutputStage DelayProcessor::steadyOutputStage() const noexcept
+{
+    const auto& s = smoothers;
+    return { s.hpWeight.getTargetValue(), s.lpWeight.getTargetValue(), s.notchWeight.getTargetValue(),
+             s.outputGain.getTargetValue(), s.bypassMix.getTargetValue() };
+}
+
+DelayProcessor::RunningState DelayProcessor::runningState() const noexcept
+{
+    return { writePosition, detectorEnvelope, ringPhase, { svfIc1[0], svfIc1[1] }, { svfIc2[0], svfIc2[1] } };
+}
+
+void DelayProcessor::keepRunningState (const RunningState& state) noexcept
+{
+    writePosition = state.position;
+    detectorEnvelope = state.envelope;
+    ringPhase = state.phase;
+    std::copy (std::begin (state.ic1), std::end (state.ic1), std::begin (svfIc1));
+    std::copy (std::begin (state.ic2), std::end (state.ic2), std::begin (svfIc2));
+}
+
+DelayProcessor::LinePointers DelayProcessor::linePointers() noexcept
+{
+    return { { loopLine.getWritePointer (0), loopLine.getWritePointer (1) },
+             { delayLine.getWritePointer (0), delayLine.getWritePointer (1) } };
+}
+
+// The steady loop handles runs of frames whose line reads do not depend on
+// the run's own writes: all reads first, then all writes, then the mix, and
+// last the detector, ring oscillator and filter, whose recursions alone are
+// left frame by frame.
+template <int n>
+DelayProcessor::FrameResults DelayProcessor::processSteadyFrames (juce::AudioBuffer<float>& main,
+                                                                  const SidechainSources& sidechain)
+{
+    using namespace kelvane::frame;
+    const auto& s = smoothers;
+    const auto frame = steadyLineFrame();
+    const auto output = steadyOutputStage();
+    const auto m = frame.lockMix;
+    const auto width = s.widthAmount.getTargetValue();
+    const auto wetGain = s.wetGain.getTargetValue();
+    const auto dryGain = s.dryGain.getTargetValue();
+    const auto sourceGain = frame.sourceGain;
+    const auto cutoff = std::min ((float) currentSampleRate * 0.49f, s.cutoffHz.getTargetValue());
+    const auto filter = FilterCoefficients::at (cutoff, s.resonance.getTargetValue(), (float) currentSampleRate);
+    const auto phaseIncrement = (double) s.ringHz.getTargetValue() * (twoPi / currentSampleRate);
+    const auto longestRun = std::min (maxStretch, independentFrames (std::min (frame.loopLength, frame.delay)));
+    // The detector and the duck depth are finite, so with the loop silent the
+    // ducking gain, 1 - duck x detector x 0, is exactly 1.
+    constexpr float duckGain = 1.0f;
+
+    auto run = runningState();
+    const auto numSamples = main.getNumSamples();
+    const auto length = bufferLength;
+    float* const x[2] = { main.getWritePointer (0), main.getWritePointer (n > 1 ? 1 : 0) };
+    const auto lines = linePointers();
+
+    // Block-local copies of the input keep the compiler's aliasing checks between
+    // the input and the four lines few enough for it to vectorise the writes.
+    float input[2][maxStretch], loopTaps[2][maxStretch], delayTaps[2][maxStretch], mixed[2][maxStretch];
+    for (int start = 0; start < numSamples;)
+    {
+        const auto count = std::min ({ longestRun, numSamples - start, length - run.position });
+        for (int c = 0; c < 2; ++c)
+            std::copy (x[c] + start, x[c] + start + count, input[c]);
+        for (int c = 0; c < n; ++c)
+        {
+            readLineStretch (loopTaps[c], lines.loop[c], run.position, frame.loopLength, length, count);
+            readLineStretch (delayTaps[c], lines.delay[c], run.position, frame.delay, length, count);
+        }
+
+        for (int i = 0; i < count; ++i)
+        {
+            const float in[2] = { input[0][i], input[1][i] };
+            const float loopTap[2] = { loopTaps[0][i], loopTaps[n - 1][i] };
+            const float delayTap[2] = { delayTaps[0][i], delayTaps[n - 1][i] };
+            writeLines<n, false> (lines.loop, lines.delay, run.position + i, in, loopTap, delayTap, frame);
+
+            float wet[(size_t) n];
+            wetSum<n> (wet, loopTap, delayTap, duckGain, m, width);
+            for (int c = 0; c < n; ++c)
+                mixed[c][i] = wetGain * wet[c] + in[c] * sourceGain * dryGain;
+        }
+
+        for (int i = 0; i < count; ++i)
+        {
+            const auto t = start + i;
+            const float in[2] = { input[0][i], input[1][i] };
+            run.envelope = followEnvelope (run.envelope, sidechain.source.inputAt (t, in), sidechain.attack, sidechain.release);
+            run.phase = advancePhase (run.phase, phaseIncrement);
+            for (int c = 0; c < n; ++c)
+                x[c][t] = filterAndBypass (mixed[c][i], in[c], run.ic1[c], run.ic2[c], filter, output);
+        }
+
+        start += count;
+        run.position += count;
+        if (run.position == length)
+            run.position = 0;
+    }
+
+    keepRunningState (run);
+
+    FrameResults results;
+    results.lastCutoffHz = numSamples > 0 ? cutoff : parameter (params.filterHz);
+    return results;
+}
+
 template <int n, bool settled>
 DelayProcessor::FrameResults DelayProcessor::processFramesFor (juce::AudioBuffer<float>& main, const SidechainSources& sidechain,
                                                                bool lockOn, bool pingOn, bool jitterOn)
 {
-    constexpr auto channels = (size_t) n;
+    using namespace kelvane::frame;
     auto s = smoothers;
     const auto next = [] (Smoother& smoother)
     {
@@ -665,18 +768,12 @@ DelayProcessor::FrameResults DelayProcessor::processFramesFor (juce::AudioBuffer
         else
             return smoother.getNextValue();
     };
-    auto position = writePosition;
-    auto envelope = detectorEnvelope;
-    auto phase = ringPhase;
+    auto run = runningState();
     auto captured = capturedLoopSamples;
-    float ic1[2] = { svfIc1[0], svfIc1[1] };
-    float ic2[2] = { svfIc2[0], svfIc2[1] };
-
     const auto numSamples = main.getNumSamples();
     const auto length = bufferLength;
-    float* x[2] = { main.getWritePointer (0), main.getWritePointer (n > 1 ? 1 : 0) };
-    float* loop[2] = { loopLine.getWritePointer (0), loopLine.getWritePointer (1) };
-    float* delay[2] = { delayLine.getWritePointer (0), delayLine.getWritePointer (1) };
+    float* const x[2] = { main.getWritePointer (0), main.getWritePointer (n > 1 ? 1 : 0) };
+    const auto lines = linePointers();
 
     const auto fs = (float) currentSampleRate;
     const auto nyquistLimit = fs * 0.49f;
@@ -688,28 +785,17 @@ DelayProcessor::FrameResults DelayProcessor::processFramesFor (juce::AudioBuffer
 
     // The coefficients depend only on the modulated cutoff and the resonance;
     // while those hold still no new tan is needed.
-    float cachedFm = -1.0f, cachedR = -1.0f, g = 0.0f, k = 0.0f, a1 = 0.0f, a2 = 0.0f, a3 = 0.0f;
+    float cachedFm = -1.0f, cachedR = -1.0f;
+    FilterCoefficients filter;
 
     FrameResults results;
     results.lastCutoffHz = parameter (params.filterHz);
 
     for (int t = 0; t < numSamples; ++t)
     {
-        float in[2];
-        for (int c = 0; c < 2; ++c)
-            in[c] = x[c][t];
-
-        // Detector
-        double detectorInput = 0.0;
-        if (sidechain.left != nullptr)
-            detectorInput = (std::abs ((double) finiteOrZero (sidechain.left[t]))
-                             + std::abs ((double) finiteOrZero (sidechain.right[t]))) * 0.5;
-        else if (! sidechain.useSidechain)
-            detectorInput = (std::abs ((double) in[0]) + std::abs ((double) in[1])) * 0.5;
-
-        const auto coefficient = detectorInput > envelope ? sidechain.attack : sidechain.release;
-        envelope = detectorInput + (envelope - detectorInput) * coefficient;
-        const auto det = std::min ((float) envelope * 3.0f, 1.0f);
+        const float in[2] = { x[0][t], x[1][t] };
+        run.envelope = followEnvelope (run.envelope, sidechain.source.inputAt (t, in), sidechain.attack, sidechain.release);
+        const auto det = detectorLevel (run.envelope);
 
         // This frame's smoothed values
         const auto fb = next (s.feedbackGain);
@@ -741,74 +827,27 @@ DelayProcessor::FrameResults DelayProcessor::processFramesFor (juce::AudioBuffer
             fm = std::clamp (std::exp2 (det * octaves) * fc, 20.0f, envelopeCeiling);
         const auto shift = fm == fc ? 0.0f : std::abs (std::log2 (fm / fc));
         const auto r = next (s.resonance);
-        const auto hpWeight = next (s.hpWeight);
-        const auto lpWeight = next (s.lpWeight);
-        const auto notchWeight = next (s.notchWeight);
+        const OutputStage output { next (s.hpWeight), next (s.lpWeight), next (s.notchWeight), outGain, bypassMix };
         if (fm != cachedFm || r != cachedR)
         {
             cachedFm = fm;
             cachedR = r;
-            g = std::tan (pi * fm / fs);
-            k = 1.0f / (r * 9.3f * r + 0.707f);
-            a1 = 1.0f / (1.0f + g * (g + k));
-            a2 = g * a1;
-            a3 = g * a2;
+            filter = FilterCoefficients::at (fm, r, fs);
         }
         const auto activity = std::min (shift * 8.0f, 1.0f) * (1.0f - bypassMix);
         results.lastCutoffHz = fm;
 
-        // Taps
-        float loopTap[channels], delayTap[channels], loopFb[channels], delayFb[channels], feed[channels];
-        for (int c = 0; c < n; ++c)
-        {
-            loopTap[c] = readLine (loop[c], position, loopLength, length);
-            delayTap[c] = readLine (delay[c], position, d, length);
-        }
+        const auto taps = stepLines<n> (lines.loop, lines.delay, run.position, length, in,
+                                        { loopLength, d, p, m, fb, sat, sourceGain, loopCrossCapture });
 
-        // Cross-feed and feed
-        if constexpr (n == 2)
-        {
-            const auto q = p - m * p * loopCrossCapture;
-            loopFb[0] = loopTap[0] + (loopTap[1] - loopTap[0]) * q;
-            loopFb[1] = loopTap[1] + (loopTap[0] - loopTap[1]) * q;
-            delayFb[0] = delayTap[0] + (delayTap[1] - delayTap[0]) * p;
-            delayFb[1] = delayTap[1] + (delayTap[0] - delayTap[1]) * p;
-            const auto inL = sourceGain * in[0];
-            const auto inR = sourceGain * in[1];
-            feed[0] = inL + ((inL + inR) * sqrtHalf - inL) * p;
-            feed[1] = inR - inR * p;
-        }
-        else
-        {
-            loopFb[0] = loopTap[0];
-            delayFb[0] = delayTap[0];
-            feed[0] = sourceGain * in[0];
-        }
-
-        // Writes: the loop line's recirculation rises to unity as the lock fades in
-        const auto e = fb + (1.0f - fb) * m;
-        const auto satMix = sat * m;
-        const auto drive = sat * 9.0f + 1.0f;
-        for (int c = 0; c < n; ++c)
-        {
-            delay[c][position] = finiteOrZero (feed[c] + fb * delayFb[c]);
-
-            auto recirculated = e * loopFb[c];
-            if (satMix > 0.0f)
-                recirculated += (std::tanh (recirculated * drive) / drive - recirculated) * satMix;
-            loop[c][position] = finiteOrZero (feed[c] * (1.0f - m) + recirculated);
-        }
-
-        // Ring modulation of the locked loop; the oscillator runs even while unheard
-        float loopOut[channels];
+        // Ring modulation of the locked loop
+        float loopOut[(size_t) n];
         const auto ringAmount = ringOn * m;
-        const auto ringSample = ringAmount != 0.0f ? (float) std::sin (phase) : 0.0f;
-        phase += (double) ringHz * ringIncrement;
-        if (phase > twoPi)
-            phase -= twoPi;
+        const auto ringSample = ringAmount != 0.0f ? (float) std::sin (run.phase) : 0.0f;
+        run.phase = advancePhase (run.phase, (double) ringHz * ringIncrement);
         for (int c = 0; c < n; ++c)
         {
-            const auto tap = loopTap[c];
+            const auto tap = taps.loop[c];
             const auto ringed = tap * 1.4142135f * ringSample * 0.85f + tap * 0.15f;
             loopOut[c] = ringAmount != 0.0f ? tap + (ringed - tap) * ringAmount : tap;
         }
@@ -822,55 +861,24 @@ DelayProcessor::FrameResults DelayProcessor::processFramesFor (juce::AudioBuffer
             if (echo[c] != 0.0f)
                 loopOut[c] += echo[c] * m;
 
-        // Wet sum and width
-        float wet[channels];
-        const auto duckGain = 1.0f - duck * det * m;
-        const auto wetScale = 1.0f - oneMinusSqrtHalf * m;
-        for (int c = 0; c < n; ++c)
-            wet[c] = (duckGain * loopOut[c] + m * delayTap[c]) * wetScale;
+        float wet[(size_t) n];
+        wetSum<n> (wet, loopOut, taps.delay, 1.0f - duck * det * m, m, width);
 
-        if constexpr (n == 2)
-        {
-            const auto mid = (wet[0] + wet[1]) * 0.5f;
-            const auto side = (wet[0] - wet[1]) * 0.5f * width;
-            wet[0] = mid + side;
-            wet[1] = mid - side;
-        }
-
-        // Mix, filter, output gain and bypass
         for (int c = 0; c < n; ++c)
         {
             const auto v = wetGain * wet[c] + in[c] * sourceGain * dryGain;
             if (std::abs (v) > 0.000001f && bypassMix < 0.99f)
                 results.activityMax = std::max (results.activityMax, activity);
-
-            const auto ve = v - ic2[c];
-            const auto bp = a1 * ic1[c] + a2 * ve;
-            const auto lp = ic2[c] + a2 * ic1[c] + a3 * ve;
-            ic1[c] = 2.0f * bp - ic1[c];
-            ic2[c] = 2.0f * lp - ic2[c];
-            const auto notch = v - k * bp;
-            const auto high = notch - lp;
-
-            const auto y = (high * hpWeight + lp * lpWeight + notch * notchWeight) * outGain;
-            if (! std::isfinite (y) || ! std::isfinite (ic1[c]) || ! std::isfinite (ic2[c]))
-                ic1[c] = ic2[c] = 0.0f;
-
-            const auto out = bypassMix == 1.0f ? in[c] : y + (in[c] - y) * bypassMix;
-            x[c][t] = finiteOrZero (out);
+            x[c][t] = filterAndBypass (v, in[c], run.ic1[c], run.ic2[c], filter, output);
         }
 
-        if (++position == length)
-            position = 0;
+        if (++run.position == length)
+            run.position = 0;
     }
 
     smoothers = s;
-    writePosition = position;
-    detectorEnvelope = envelope;
-    ringPhase = phase;
     capturedLoopSamples = captured;
-    std::copy (std::begin (ic1), std::end (ic1), std::begin (svfIc1));
-    std::copy (std::begin (ic2), std::end (ic2), std::begin (svfIc2));
+    keepRunningState (run);
     return results;
 }
 

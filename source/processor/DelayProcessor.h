@@ -2,6 +2,7 @@
 
 #include "presets/PresetState.h"
 #include "processor/DisplayFeed.h"
+#include "processor/FrameStages.h"
 #include "processor/InputGainRamp.h"
 #include "processor/LockEcho.h"
 
@@ -123,11 +124,27 @@ private:
     // Where the detector listens this block, and its one-pole coefficients.
     struct SidechainSources
     {
-        const float* left = nullptr;
-        const float* right = nullptr;
-        bool useSidechain = false;
+        kelvane::frame::DetectorSource source;
         double attack = 0.0;
         double release = 0.0;
+    };
+
+    // What the frame loops carry from frame to frame. They work on a block-local
+    // copy: the line writes go through float pointers, and state that could
+    // alias them would have to be reloaded from memory on every frame.
+    struct RunningState
+    {
+        int position;
+        double envelope;
+        double phase;
+        float ic1[2];
+        float ic2[2];
+    };
+
+    struct LinePointers
+    {
+        float* loop[2];
+        float* delay[2];
     };
 
     struct FrameResults
@@ -178,6 +195,14 @@ private:
     FrameResults processFrames (juce::AudioBuffer<float>& main, const SidechainSources& sidechain, int n,
                                 bool lockOn, bool pingOn, bool jitterOn);
     bool smoothersSettled() const noexcept;
+    RunningState runningState() const noexcept;
+    void keepRunningState (const RunningState& state) noexcept;
+    LinePointers linePointers() noexcept;
+    bool isSteady (bool lockOn, bool jitterOn, const SidechainSources& sidechain) const noexcept;
+    kelvane::frame::LineFrame steadyLineFrame() const noexcept;
+    kelvane::frame::OutputStage steadyOutputStage() const noexcept;
+    template <int n>
+    FrameResults processSteadyFrames (juce::AudioBuffer<float>& main, const SidechainSources& sidechain);
     template <int n, bool settled>
     FrameResults processFramesFor (juce::AudioBuffer<float>& main, const SidechainSources& sidechain,
                                    bool lockOn, bool pingOn, bool jitterOn);

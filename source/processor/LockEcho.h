@@ -13,10 +13,15 @@ public:
 
     LockEcho();
 
-    // Silent and settled: nothing to do, and nothing would change.
+    // Silent and settled: processing would return nothing and change nothing.
+    bool isSilent (bool active, bool jitter) const noexcept
+    {
+        return fade == 0.0 && filled == 0 && ! active && jitter == jitterMode;
+    }
+
     std::pair<float, float> process (float inL, float inR, float loopLength, bool active, bool jitter) noexcept
     {
-        if (fade == 0.0 && filled == 0 && ! active && jitter == jitterMode)
+        if (isSilent (active, jitter))
             return { 0.0f, 0.0f };
         return processSounding (inL, inR, loopLength, active, jitter);
     }
