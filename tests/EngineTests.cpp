@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 
 namespace ids = kelvane::ids;
 
@@ -566,4 +567,65 @@ TEST (Numerics, ANonFiniteRingFrequencyDoesNotSilenceTheRingModulatorForGood)
     const auto out = h->run (silence (48000));
     EXPECT_TRUE (allFinite (out));
     EXPECT_GT (rms (out, 0, 24000, 24000), 0.05f);
+}
+
+//==============================================================================
+// Steady blocks take a shortcut through the lines and the mix; it must give the
+// frame loop's samples bit for bit, whatever the settings and the history.
+TEST (SteadyBlocks, MatchTheFrameLoopBitForBit)
+{
+    struct Case
+    {
+        const char* description;
+        Settings settings;
+        int channels = 2;
+        int sidechainChannels = 0;
+        int blockSize = 512;
+        double rate = 48000.0;
+    };
+    const Settings shortDelay { { ids::sync, 0 }, { ids::delayMs, 1 }, { ids::feedback, 0.9f } };
+    const Case cases[] = {
+        { "defaults", {} },
+        { "ping-pong, wide, heavy feedback", { { ids::pingPong, 1 }, { ids::width, 2 }, { ids::feedback, 0.95f } } },
+        { "one millisecond, odd blocks", shortDelay, 2, 0, 37 },
+        { "the longest delay at 44.1 kHz", { { ids::sync, 0 }, { ids::delayMs, 4000 } }, 2, 0, 4096, 44100.0 },
+        { "resonant low-pass", { { ids::filterType, 1 }, { ids::filterHz, 3000 }, { ids::filterRes, 0.9f } } },
+        { "notch, muted source, gains", { { ids::filterType, 2 }, { ids::srcMute, 1 }, { ids::outGain, 12 }, { ids::mix, 0.3f } } },
+        { "bypassed", { { ids::bypass, 1 } } },
+        { "mono", { { ids::width, 0 } }, 1 },
+        { "stereo sidechain keys the detector", { { ids::scSource, 1 }, { ids::scDuck, 1 } }, 2, 2 },
+        { "mono, one-sample blocks", shortDelay, 1, 1, 1 },
+    };
+
+    for (const auto& c : cases)
+    {
+        std::unique_ptr<ProcessorHarness> h[2];
+        for (int path = 0; path < 2; ++path)
+        {
+            h[path] = engine (c.settings, c.rate, c.channels, c.sidechainChannels);
+            h[path]->processor->steadyBlockShortcut = path == 0;
+        }
+
+        const auto part = (int) c.rate;
+        const auto sidechain = ProcessorHarness::noise (std::max (1, c.sidechainChannels), part, 0.7f, 3);
+        const auto* key = c.sidechainChannels > 0 ? &sidechain : nullptr;
+        juce::AudioBuffer<float> out[2][3];
+        // Steady, then locked (the frame loop), then steady again with the loop line
+        // no longer a copy of the delay line.
+        for (int path = 0; path < 2; ++path)
+        {
+            out[path][0] = h[path]->run (ProcessorHarness::noise (c.channels, part, 0.5f, 1), c.blockSize, key);
+            h[path]->set (ids::lock, 1);
+            out[path][1] = h[path]->run (ProcessorHarness::noise (c.channels, part, 0.5f, 2), c.blockSize, key);
+            h[path]->set (ids::lock, 0);
+            out[path][2] = h[path]->run (ProcessorHarness::noise (c.channels, 2 * part, 0.5f, 3), c.blockSize, key);
+        }
+
+        for (int stage = 0; stage < 3; ++stage)
+            for (int ch = 0; ch < c.channels; ++ch)
+                EXPECT_EQ (std::memcmp (out[0][stage].getReadPointer (ch), out[1][stage].getReadPointer (ch),
+                                        sizeof (float) * (size_t) out[0][stage].getNumSamples()),
+                           0)
+                    << c.description << ", stage " << stage << ", channel " << ch;
+    }
 }

@@ -602,7 +602,7 @@ DelayProcessor::SidechainSources DelayProcessor::sidechainSources (juce::AudioBu
 DelayProcessor::FrameResults DelayProcessor::processFrames (juce::AudioBuffer<float>& main, const SidechainSources& sidechain,
                                                             int n, bool lockOn, bool pingOn, bool jitterOn)
 {
-    if (isSteady (lockOn, jitterOn, sidechain))
+    if (steadyBlockShortcut && isSteady (lockOn, jitterOn, sidechain))
         return n == 2 ? processSteadyFrames<2> (main, sidechain) : processSteadyFrames<1> (main, sidechain);
 
     // Most other blocks still run with every smoother settled: then each value

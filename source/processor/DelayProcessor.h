@@ -83,6 +83,8 @@ private:
 public:
     juce::UndoManager undoManager { 30000, 30 };
     kelvane::PresetState presetState;
+    // Tests switch this off to hold the steady blocks' shortcut against the frame loop.
+    bool steadyBlockShortcut = true;
 
 private:
     using Smoother = juce::SmoothedValue<float, juce::ValueSmoothingTypes::Linear>;
