@@ -175,10 +175,10 @@ inline void readLineStretch (float* taps, const float* line, int writePosition, 
         frac[t] = pos - (float) first[t];
     }
 
-    bool consecutive = first[count - 1] + 1 < length;
+    int gaps = 0;
     for (int t = 0; t < count; ++t)
-        consecutive &= first[t] == first[0] + t;
-    if (! consecutive)
+        gaps += first[t] - t != first[0] ? 1 : 0;
+    if (gaps != 0 || first[count - 1] + 1 >= length)
     {
         for (int t = 0; t < count; ++t)
             taps[t] = readLine (line, writePosition + t, distance, length);
