@@ -607,7 +607,7 @@ TEST (SteadyBlocks, MatchTheFrameLoopBitForBit)
         }
 
         const auto part = (int) c.rate;
-        const auto sidechain = ProcessorHarness::noise (std::max (1, c.sidechainChannels), part, 0.7f, 3);
+        const auto sidechain = ProcessorHarness::noise (std::max (1, c.sidechainChannels), 2 * part, 0.7f, 3);
         const auto* key = c.sidechainChannels > 0 ? &sidechain : nullptr;
         juce::AudioBuffer<float> out[2][3];
         // Steady, then locked (the frame loop), then steady again with the loop line
