@@ -374,6 +374,11 @@ TEST_F (Presets, SavedNamesAreCleanedOrRefused)
         { "../Escape", "..Escape" },
         { "v1.2 take", "v1.2 take" },
         { juce::String::repeatedString ("x", 200), juce::String::repeatedString ("x", 128) },
+        // Two and three bytes a character: cut to what 128 bytes hold
+        { juce::String::repeatedString (juce::String::fromUTF8 ("\xc3\xa9"), 200),
+          juce::String::repeatedString (juce::String::fromUTF8 ("\xc3\xa9"), 64) },
+        { juce::String::repeatedString (juce::String::fromUTF8 ("\xe9\x9f\xb3"), 200),
+          juce::String::repeatedString (juce::String::fromUTF8 ("\xe9\x9f\xb3"), 42) },
     };
     for (const auto& [requested, saved] : cleaned)
     {

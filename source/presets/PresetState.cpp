@@ -147,12 +147,23 @@ void PresetState::releaseLock (juce::ValueTree& tree)
         lockChild.setProperty (valueProperty, 0, nullptr);
 }
 
+// The legal name keeps at most 128 characters, but file systems count bytes:
+// 128 characters that take two or three bytes each would be refused, so such a
+// name is cut to 128 bytes, at a character boundary.
+juce::String PresetState::fitToFileSystem (juce::String name)
+{
+    constexpr size_t maxNameBytes = 128;
+    while (name.getNumBytesAsUTF8() > maxNameBytes)
+        name = name.dropLastCharacters (1);
+    return name;
+}
+
 juce::Result PresetState::savePreset (const juce::File& folder, const juce::String& requestedName,
                                       const juce::String& extension)
 {
     const juce::ScopedLock lock (stateLock);
 
-    const auto name = juce::File::createLegalFileName (requestedName.trim());
+    const auto name = fitToFileSystem (juce::File::createLegalFileName (requestedName.trim()));
     if (name.isEmpty())
         return juce::Result::fail ("Enter a preset name.");
 

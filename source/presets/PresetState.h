@@ -52,6 +52,7 @@ private:
         PresetState* owner;
     };
 
+    static juce::String fitToFileSystem (juce::String name);
     juce::ValueTree treeInParameterOrder (juce::AudioProcessor& processor) const;
     bool isValidPresetTree (const juce::ValueTree& tree) const;
     void setParametersFrom (const juce::ValueTree& tree);
