@@ -655,6 +655,7 @@ TEST_F (PresetBar, MenusOpenAsWindowsAndDismissingThemChangesNothing)
     auto& c = content();
     editor->addToDesktop (0);
     editor->setVisible (true);
+    editor->toFront (true); // a menu closes itself while no window of ours has the focus
     set (ids::sync, 1.0f); // the time knob's value entry is then the menu of divisions
     const auto before = processor.presetState.copyState().toXmlString();
     auto& desktop = juce::Desktop::getInstance();
@@ -698,6 +699,7 @@ TEST_F (PresetBar, ClosingTheEditorWithAMenuOpenClosesTheMenuAndChangesNothing)
         editor = std::make_unique<DelayEditor> (processor);
         editor->addToDesktop (0);
         editor->setVisible (true);
+        editor->toFront (true); // a menu closes itself while no window of ours has the focus
         open (content());
         ASSERT_TRUE (runMessageLoopUntil ([&] { return desktop.getNumComponents() == othersOnDesktop + 2; }));
 
