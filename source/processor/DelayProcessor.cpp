@@ -543,7 +543,7 @@ void DelayProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiB
     handleLockEdge (lockOn, pingOn);
     setSmootherTargets (lockOn);
 
-    const auto sidechain = sidechainSources (buffer);
+    const auto detector = detectorSource (buffer);
     smoothers.delaySamples.setTargetValue (delayTargetSamples (lockOn));
     smoothers.loopSamples.setTargetValue (loopTargetSamples (lockOn));
 
@@ -556,7 +556,7 @@ void DelayProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiB
     if (! std::isfinite (ringPhase))
         ringPhase = 0.0;
 
-    auto frames = processFrames (main, sidechain, n, lockOn, pingOn, jitterOn);
+    auto frames = processFrames (main, detector, n, lockOn, pingOn, jitterOn);
 
     publishPeaks (outputPeak, main, n);
     displayCutoffHz.store (numSamples > 0 ? frames.lastCutoffHz : parameter (params.filterHz), std::memory_order_relaxed);
@@ -576,43 +576,49 @@ void DelayProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiB
         main.clear (c, 0, numSamples);
 }
 
-DelayProcessor::SidechainSources DelayProcessor::sidechainSources (juce::AudioBuffer<float>& buffer) const
+kelvane::frame::DetectorSource DelayProcessor::detectorSource (juce::AudioBuffer<float>& buffer) const
 {
-    SidechainSources sources;
-    sources.source.useSidechain = switchOn (params.scSource);
+    kelvane::frame::DetectorSource sources;
+    sources.useSidechain = switchOn (params.scSource);
 
     const auto attackMs = (double) parameter (params.scAttack);
     const auto releaseMs = (double) parameter (params.scRelease);
     sources.attack = std::exp (-1.0 / (attackMs * currentSampleRate / 1000.0));
     sources.release = std::exp (-1.0 / (releaseMs * currentSampleRate / 1000.0));
 
-    if (! sources.source.useSidechain || getBusCount (true) < 2 || getChannelCountOfBus (true, 1) < 1)
+    if (! sources.useSidechain || getBusCount (true) < 2 || getChannelCountOfBus (true, 1) < 1)
         return sources;
 
     auto bus = getBusBuffer (buffer, true, 1);
     if (bus.getNumChannels() < 1)
         return sources;
 
-    sources.source.left = bus.getReadPointer (0);
-    sources.source.right = bus.getReadPointer (bus.getNumChannels() > 1 ? 1 : 0);
+    sources.left = bus.getReadPointer (0);
+    sources.right = bus.getReadPointer (bus.getNumChannels() > 1 ? 1 : 0);
     return sources;
 }
 
 //==============================================================================
-DelayProcessor::FrameResults DelayProcessor::processFrames (juce::AudioBuffer<float>& main, const SidechainSources& sidechain,
+DelayProcessor::FrameResults DelayProcessor::processFrames (juce::AudioBuffer<float>& main, const kelvane::frame::DetectorSource& detector,
                                                             int n, bool lockOn, bool pingOn, bool jitterOn)
 {
-    if (steadyBlockShortcut && isSteady (lockOn, jitterOn, sidechain))
-        return n == 2 ? processSteadyFrames<2> (main, sidechain) : processSteadyFrames<1> (main, sidechain);
+    if (steadyBlockShortcut && isSteady (lockOn, jitterOn, detector))
+        return n == 2 ? processSteadyFrames<2> (main, detector) : processSteadyFrames<1> (main, detector);
 
     // Most other blocks still run with every smoother settled: then each value
     // is a constant for the whole block, which is exactly what the ramps would return.
     const bool settled = smoothersSettled();
     if (n == 2)
-        return settled ? processFramesFor<2, true> (main, sidechain, lockOn, pingOn, jitterOn)
-                       : processFramesFor<2, false> (main, sidechain, lockOn, pingOn, jitterOn);
-    return settled ? processFramesFor<1, true> (main, sidechain, lockOn, pingOn, jitterOn)
-                   : processFramesFor<1, false> (main, sidechain, lockOn, pingOn, jitterOn);
+        return settled ? processFramesFor<2, true> (main, detector, lockOn, pingOn, jitterOn)
+                       : processFramesFor<2, false> (main, detector, lockOn, pingOn, jitterOn);
+    return settled ? processFramesFor<1, true> (main, detector, lockOn, pingOn, jitterOn)
+                   : processFramesFor<1, false> (main, detector, lockOn, pingOn, jitterOn);
+}
+
+// Just below the Nyquist frequency, where the filter's tan is still finite.
+float DelayProcessor::cutoffCeiling() const noexcept
+{
+    return (float) currentSampleRate * 0.49f;
 }
 
 bool DelayProcessor::smoothersSettled() const noexcept
@@ -630,13 +636,12 @@ bool DelayProcessor::smoothersSettled() const noexcept
 // Steady: settled, unlocked and with the lock's fade, ring modulator, echo,
 // ducking and filter envelope all contributing exactly nothing. The frame loop's stages
 // for those would leave every sample and every bit of state as it is.
-bool DelayProcessor::isSteady (bool lockOn, bool jitterOn, const SidechainSources& sidechain) const noexcept
+bool DelayProcessor::isSteady (bool lockOn, bool jitterOn, const kelvane::frame::DetectorSource& detector) const noexcept
 {
     const auto& s = smoothers;
-    const auto m = s.lockMix.getTargetValue();
-    return ! lockOn && m == 0.0f && s.ringOn.getTargetValue() * m == 0.0f && s.envOctaves.getTargetValue() == 0.0f
-           && std::isfinite (s.duckDepth.getTargetValue()) && std::isfinite (sidechain.attack)
-           && std::isfinite (sidechain.release) && lockEcho.isSilent (false, jitterOn) && smoothersSettled();
+    return ! lockOn && s.lockMix.getTargetValue() == 0.0f && s.envOctaves.getTargetValue() == 0.0f
+           && std::isfinite (s.duckDepth.getTargetValue()) && std::isfinite (detector.attack)
+           && std::isfinite (detector.release) && lockEcho.isSilent (false, jitterOn) && smoothersSettled();
 }
 
 kelvane::frame::LineFrame DelayProcessor::steadyLineFrame() const noexcept
@@ -680,7 +685,7 @@ DelayProcessor::LinePointers DelayProcessor::linePointers() noexcept
 // left frame by frame.
 template <int n>
 DelayProcessor::FrameResults DelayProcessor::processSteadyFrames (juce::AudioBuffer<float>& main,
-                                                                  const SidechainSources& sidechain)
+                                                                  const kelvane::frame::DetectorSource& detector)
 {
     using namespace kelvane::frame;
     const auto& s = smoothers;
@@ -691,7 +696,7 @@ DelayProcessor::FrameResults DelayProcessor::processSteadyFrames (juce::AudioBuf
     const auto wetGain = s.wetGain.getTargetValue();
     const auto dryGain = s.dryGain.getTargetValue();
     const auto sourceGain = frame.sourceGain;
-    const auto cutoff = std::min ((float) currentSampleRate * 0.49f, s.cutoffHz.getTargetValue());
+    const auto cutoff = std::min (cutoffCeiling(), s.cutoffHz.getTargetValue());
     const auto filter = FilterCoefficients::at (cutoff, s.resonance.getTargetValue(), (float) currentSampleRate);
     const auto phaseIncrement = (double) s.ringHz.getTargetValue() * (twoPi / currentSampleRate);
     const auto longestRun = std::min (maxStretch, independentFrames (std::min (frame.loopLength, frame.delay)));
@@ -729,14 +734,14 @@ DelayProcessor::FrameResults DelayProcessor::processSteadyFrames (juce::AudioBuf
             float wet[(size_t) n];
             wetSum<n> (wet, loopTap, delayTap, duckGain, m, width);
             for (int c = 0; c < n; ++c)
-                mixed[c][i] = wetGain * wet[c] + in[c] * sourceGain * dryGain;
+                mixed[c][i] = mixSample (wet[c], in[c], wetGain, sourceGain, dryGain);
         }
 
         for (int i = 0; i < count; ++i)
         {
             const auto t = start + i;
             const float in[2] = { input[0][i], input[1][i] };
-            run.envelope = followEnvelope (run.envelope, sidechain.source.inputAt (t, in), sidechain.attack, sidechain.release);
+            run.envelope = detector.follow (run.envelope, t, in);
             run.phase = advancePhase (run.phase, phaseIncrement);
             for (int c = 0; c < n; ++c)
                 x[c][t] = filterAndBypass (mixed[c][i], in[c], run.ic1[c], run.ic2[c], filter, output);
@@ -756,7 +761,7 @@ DelayProcessor::FrameResults DelayProcessor::processSteadyFrames (juce::AudioBuf
 }
 
 template <int n, bool settled>
-DelayProcessor::FrameResults DelayProcessor::processFramesFor (juce::AudioBuffer<float>& main, const SidechainSources& sidechain,
+DelayProcessor::FrameResults DelayProcessor::processFramesFor (juce::AudioBuffer<float>& main, const kelvane::frame::DetectorSource& detector,
                                                                bool lockOn, bool pingOn, bool jitterOn)
 {
     using namespace kelvane::frame;
@@ -776,7 +781,7 @@ DelayProcessor::FrameResults DelayProcessor::processFramesFor (juce::AudioBuffer
     const auto lines = linePointers();
 
     const auto fs = (float) currentSampleRate;
-    const auto nyquistLimit = fs * 0.49f;
+    const auto nyquistLimit = cutoffCeiling();
     const auto envelopeCeiling = std::min (nyquistLimit, 20000.0f);
     const auto loopCrossCapture = capturedPingPong ? 0.0f : 1.0f;
     const bool echoActive = lockOn && (jitterOn || (pingOn && ! capturedPingPong && n == 2));
@@ -794,7 +799,7 @@ DelayProcessor::FrameResults DelayProcessor::processFramesFor (juce::AudioBuffer
     for (int t = 0; t < numSamples; ++t)
     {
         const float in[2] = { x[0][t], x[1][t] };
-        run.envelope = followEnvelope (run.envelope, sidechain.source.inputAt (t, in), sidechain.attack, sidechain.release);
+        run.envelope = detector.follow (run.envelope, t, in);
         const auto det = detectorLevel (run.envelope);
 
         // This frame's smoothed values
@@ -866,7 +871,7 @@ DelayProcessor::FrameResults DelayProcessor::processFramesFor (juce::AudioBuffer
 
         for (int c = 0; c < n; ++c)
         {
-            const auto v = wetGain * wet[c] + in[c] * sourceGain * dryGain;
+            const auto v = mixSample (wet[c], in[c], wetGain, sourceGain, dryGain);
             if (std::abs (v) > 0.000001f && bypassMix < 0.99f)
                 results.activityMax = std::max (results.activityMax, activity);
             x[c][t] = filterAndBypass (v, in[c], run.ic1[c], run.ic2[c], filter, output);

@@ -123,14 +123,6 @@ private:
             hpWeight, lpWeight, notchWeight, duckDepth, sourceGain, outputGain;
     };
 
-    // Where the detector listens this block, and its one-pole coefficients.
-    struct SidechainSources
-    {
-        kelvane::frame::DetectorSource source;
-        double attack = 0.0;
-        double release = 0.0;
-    };
-
     // What the frame loops carry from frame to frame. They work on a block-local
     // copy: the line writes go through float pointers, and state that could
     // alias them would have to be reloaded from memory on every frame.
@@ -191,22 +183,23 @@ private:
     void updateHostTempo();
     void applyInputGain (juce::AudioBuffer<float>& main, int numChannels);
     void handleLockEdge (bool lockOn, bool pingOn);
-    SidechainSources sidechainSources (juce::AudioBuffer<float>& buffer) const;
+    kelvane::frame::DetectorSource detectorSource (juce::AudioBuffer<float>& buffer) const;
     static void publishPeaks (std::atomic<float>* peaks, const juce::AudioBuffer<float>& main, int numChannels);
     void publishSnapshot();
-    FrameResults processFrames (juce::AudioBuffer<float>& main, const SidechainSources& sidechain, int n,
+    FrameResults processFrames (juce::AudioBuffer<float>& main, const kelvane::frame::DetectorSource& detector, int n,
                                 bool lockOn, bool pingOn, bool jitterOn);
     bool smoothersSettled() const noexcept;
+    float cutoffCeiling() const noexcept;
     RunningState runningState() const noexcept;
     void keepRunningState (const RunningState& state) noexcept;
     LinePointers linePointers() noexcept;
-    bool isSteady (bool lockOn, bool jitterOn, const SidechainSources& sidechain) const noexcept;
+    bool isSteady (bool lockOn, bool jitterOn, const kelvane::frame::DetectorSource& detector) const noexcept;
     kelvane::frame::LineFrame steadyLineFrame() const noexcept;
     kelvane::frame::OutputStage steadyOutputStage() const noexcept;
     template <int n>
-    FrameResults processSteadyFrames (juce::AudioBuffer<float>& main, const SidechainSources& sidechain);
+    FrameResults processSteadyFrames (juce::AudioBuffer<float>& main, const kelvane::frame::DetectorSource& detector);
     template <int n, bool settled>
-    FrameResults processFramesFor (juce::AudioBuffer<float>& main, const SidechainSources& sidechain,
+    FrameResults processFramesFor (juce::AudioBuffer<float>& main, const kelvane::frame::DetectorSource& detector,
                                    bool lockOn, bool pingOn, bool jitterOn);
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (DelayProcessor)

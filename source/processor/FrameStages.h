@@ -38,13 +38,22 @@ inline float readLine (const float* line, int writePosition, float distance, int
     return s0 + (s1 - s0) * frac;
 }
 
-// The level the detector follows this frame: the sidechain when one is
-// connected, nothing when it is chosen but missing, otherwise the input.
+inline double followEnvelope (double envelope, double input, double attack, double release) noexcept
+{
+    const auto coefficient = input > envelope ? attack : release;
+    return input + (envelope - input) * coefficient;
+}
+
+// Where the detector listens this block, and its one-pole coefficients: the
+// sidechain when one is connected, nothing when it is chosen but missing,
+// otherwise the input.
 struct DetectorSource
 {
     const float* left = nullptr;
     const float* right = nullptr;
     bool useSidechain = false;
+    double attack = 0.0;
+    double release = 0.0;
 
     double inputAt (int t, const float in[2]) const noexcept
     {
@@ -54,13 +63,13 @@ struct DetectorSource
             return (std::abs ((double) in[0]) + std::abs ((double) in[1])) * 0.5;
         return 0.0;
     }
-};
 
-inline double followEnvelope (double envelope, double input, double attack, double release) noexcept
-{
-    const auto coefficient = input > envelope ? attack : release;
-    return input + (envelope - input) * coefficient;
-}
+    // The envelope after frame t.
+    double follow (double envelope, int t, const float in[2]) const noexcept
+    {
+        return followEnvelope (envelope, inputAt (t, in), attack, release);
+    }
+};
 
 inline float detectorLevel (double envelope) noexcept
 {
@@ -208,6 +217,12 @@ void wetSum (float* wet, const float* loopOut, const float* delayTap, float duck
         wet[0] = mid + side;
         wet[1] = mid - side;
     }
+}
+
+// One channel's wet signal and dry input, mixed.
+inline float mixSample (float wet, float in, float wetGain, float sourceGain, float dryGain) noexcept
+{
+    return wetGain * wet + in * sourceGain * dryGain;
 }
 
 // The zero-delay-feedback state-variable filter's coefficients for one cutoff and resonance.
