@@ -121,7 +121,7 @@ void DualModeKnob::mouseWheelMove (const juce::MouseEvent&, const juce::MouseWhe
 {
     if (juce::approximatelyEqual (wheel.deltaY, 0.0f))
         return;
-    const float size = syncMode ? 0.1f : 0.02f;
+    const float size = activeSyncMode() ? 0.1f : 0.02f;
     step (wheel.deltaY > 0.0f ? size : -size);
 }
 
@@ -140,7 +140,7 @@ bool DualModeKnob::keyPressed (const juce::KeyPress& key)
         direction = -1.0f;
     else
         return false;
-    step (direction * (syncMode ? 0.1f : 0.005f));
+    step (direction * (activeSyncMode() ? 0.1f : 0.005f));
     return true;
 }
 

@@ -41,10 +41,10 @@ juce::Image NaturalAmberLockButton::coolGrey (const juce::Image& source)
     return image;
 }
 
-void NaturalAmberLockButton::setImages (juce::Image lit, juce::Image base)
+void NaturalAmberLockButton::setImages (juce::Image lit, juce::Image unlit)
 {
     litImage = lit;
-    baseImage = coolGrey (base.isValid() ? base : lit);
+    baseImage = unlit.isValid() ? unlit : coolGrey (lit);
     setLevel (targetLevel());
 }
 

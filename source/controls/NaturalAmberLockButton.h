@@ -12,8 +12,9 @@ class NaturalAmberLockButton : public kelvane::FadingToggleButton
 public:
     explicit NaturalAmberLockButton (const juce::String& caption);
 
-    // Without a valid base the unlit look is the lit picture greyed.
-    void setImages (juce::Image lit, juce::Image base);
+    // Without a valid unlit picture the unlit look is the lit one greyed; an
+    // editor that opens many times passes its greyed picture in ready-made.
+    void setImages (juce::Image lit, juce::Image unlit);
 
     bool hitTest (int x, int y) override;
     void paintButton (juce::Graphics&, bool highlighted, bool down) override;

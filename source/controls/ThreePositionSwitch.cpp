@@ -77,7 +77,6 @@ void ThreePositionSwitch::mouseUp (const juce::MouseEvent&)
 
 bool ThreePositionSwitch::keyPressed (const juce::KeyPress& key)
 {
-    repaint();
     const auto code = key.getKeyCode();
     int p = position;
     if (code == juce::KeyPress::upKey || code == juce::KeyPress::leftKey)

@@ -57,6 +57,12 @@ const juce::Image& lockPicture()
     return picture;
 }
 
+const juce::Image& unlitLockPicture()
+{
+    static const auto picture = skin::NaturalAmberLockButton::coolGrey (lockPicture());
+    return picture;
+}
+
 // The logo and the name plate carved into the panel texture. Their inputs
 // never change, so every editor shares one carving; without a banner there is
 // no logo, but the name plate is carved regardless.
@@ -236,7 +242,7 @@ void KelvaneContent::buildLock()
     lockButton.font = regularFont (10.0f);
 
     panelTexture = juce::ImageCache::getFromMemory (AssetData::panel_charcoal_texture_png, AssetData::panel_charcoal_texture_pngSize);
-    lockButton.setImages (lockPicture(), {});
+    lockButton.setImages (lockPicture(), unlitLockPicture());
     attachButton (lockButton, ids::lock, palette::accentBright);
 
     lockRimRadius = 68;
@@ -704,10 +710,6 @@ void KelvaneContent::refreshPresetList (const juce::String& name)
     presetCombo.addItem ("INIT", 1);
     presetCombo.addSeparator();
     presetFiles = processor.getPresetFiles();
-    std::stable_sort (presetFiles.begin(), presetFiles.end(), [] (const juce::File& a, const juce::File& b)
-    {
-        return a.getFileName().compareIgnoreCase (b.getFileName()) < 0;
-    });
     for (int i = 0; i < presetFiles.size(); ++i)
         presetCombo.addItem (presetFiles.getReference (i).getFileNameWithoutExtension(), 10 + i);
     presetCombo.setText (name, juce::dontSendNotification);

@@ -51,9 +51,13 @@ juce::Image BackgroundFrames::get (int frame)
     }
 
     // A worker is on it. It gives way to everything else, so rather than wait
-    // for it, render the same frame here; the worker still stores its own.
+    // for it, render the same frame here; whichever finishes first keeps it.
     if (const auto renderer = currentRenderer())
-        return (*renderer) (frame);
+    {
+        auto image = (*renderer) (frame);
+        publish (frame, image);
+        return image;
+    }
 
     waitFor (frame);
     return frames[(size_t) frame];
@@ -99,15 +103,24 @@ bool BackgroundFrames::claim (int frame)
 
 void BackgroundFrames::renderClaimed (int frame)
 {
-    frames[(size_t) frame] = (*currentRenderer()) (frame);
+    publish (frame, (*currentRenderer()) (frame));
+}
 
+// A frame is stored once, by the first thread to finish it; after that it is
+// only read.
+void BackgroundFrames::publish (int frame, juce::Image image)
+{
     {
         const std::lock_guard<std::mutex> lock (mutex);
-        states[(size_t) frame].store (done, std::memory_order_release);
+        if (states[(size_t) frame].load (std::memory_order_relaxed) != done)
+        {
+            frames[(size_t) frame] = std::move (image);
+            states[(size_t) frame].store (done, std::memory_order_release);
 
-        // The last frame lets go of what the renderer holds (samples, relief).
-        if (++finishedCount == size())
-            render.reset();
+            // The last frame lets go of what the renderer holds (samples, relief).
+            if (++finishedCount == size())
+                render.reset();
+        }
     }
     finished.notify_all();
 }

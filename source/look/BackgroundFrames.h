@@ -36,6 +36,7 @@ private:
     static void yieldToForeground();
     bool claim (int frame);
     void renderClaimed (int frame);
+    void publish (int frame, juce::Image image);
     void waitFor (int frame);
     void work();
     std::shared_ptr<const Render> currentRenderer();

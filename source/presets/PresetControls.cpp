@@ -54,15 +54,14 @@ void PresetCombo::menuClosed (int result)
 
 PresetDialogLookAndFeel::PresetDialogLookAndFeel (juce::Colour saveText, juce::Colour focus, juce::Colour focusedOutline,
                                                   juce::Colour caret, juce::Colour selection)
-    : saveTextColour (saveText), focusColour (focus), focusedOutlineColour (focusedOutline), caretColour (caret),
-      selectionColour (selection)
+    : saveTextColour (saveText), focusColour (focus)
 {
     setColour (juce::TextEditor::backgroundColourId, juce::Colour (0xff15191b));
     setColour (juce::TextEditor::textColourId, juce::Colour (0xffd5d8da));
     setColour (juce::TextEditor::outlineColourId, juce::Colour (0xff4a5053));
-    setColour (juce::TextEditor::focusedOutlineColourId, focusedOutlineColour);
-    setColour (juce::TextEditor::highlightColourId, selectionColour);
-    setColour (juce::CaretComponent::caretColourId, caretColour);
+    setColour (juce::TextEditor::focusedOutlineColourId, focusedOutline);
+    setColour (juce::TextEditor::highlightColourId, selection);
+    setColour (juce::CaretComponent::caretColourId, caret);
     setColour (juce::TextButton::textColourOffId, juce::Colour (0xffbfc5c8));
 }
 
@@ -121,12 +120,8 @@ PresetSaveWindow::PresetSaveWindow (juce::Component* associated, juce::Colour sa
     field.setIndents (8, 6);
     field.setTitle ("Preset name");
     field.onTextChange = [this] { saveButton->setEnabled (getNameField().getText().trim().isNotEmpty()); };
-    field.onReturnKey = [this]
-    {
-        if (saveButton->isEnabled())
-            exitModalState (1);
-    };
-    field.onEscapeKey = [this] { exitModalState (0); };
+    field.onReturnKey = [this] { keyPressed (juce::KeyPress (juce::KeyPress::returnKey)); };
+    field.onEscapeKey = [this] { keyPressed (juce::KeyPress (juce::KeyPress::escapeKey)); };
 
     setSize (width, height);
     resized();

@@ -33,7 +33,7 @@ public:
     void fillTextEditorBackground (juce::Graphics&, int width, int height, juce::TextEditor&) override;
     void drawTextEditorOutline (juce::Graphics&, int width, int height, juce::TextEditor&) override;
 
-    const juce::Colour saveTextColour, focusColour, focusedOutlineColour, caretColour, selectionColour;
+    const juce::Colour saveTextColour, focusColour;
 };
 
 // The dialog that asks for the name of a preset to save: result 1 saves,
