@@ -161,6 +161,7 @@ TEST_F (RenderTool, BadInputGetsOneClearMessageAndNoOutput)
     {
         juce::StringArray args;
         const char* message;
+        juce::StringArray environment {};
     };
     const auto out = pathText ("keep.wav");
     const Case cases[] = {
@@ -183,13 +184,14 @@ TEST_F (RenderTool, BadInputGetsOneClearMessageAndNoOutput)
         { { "--demo", "--out", out, "--sidechain", pathText ("text.wav") }, "sidechain file" },
         { { "--demo", "--out", pathText ("no/such/folder/x.wav") }, "folder does not exist" },
         { { "--demo" }, "--out FILE is required" },
+        { { "--demo", "--out", out, "--editor-snapshot", pathText ("editor.png") }, "needs a display", { "-u", "DISPLAY" } },
         { { "--frobnicate" }, "unknown option" },
         { {}, "nothing to do" },
     };
 
     for (const auto& c : cases)
     {
-        const auto result = runTool (c.args);
+        const auto result = runTool (c.args, c.environment);
         EXPECT_NE (result.exitCode, 0) << c.args.joinIntoString (" ");
         EXPECT_TRUE (result.output.contains (c.message)) << c.args.joinIntoString (" ") << "\n" << result.output;
         EXPECT_EQ (result.output.trim().indexOfChar ('\n'), -1) << "one line: " << result.output;

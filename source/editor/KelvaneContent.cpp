@@ -57,6 +57,15 @@ const juce::Image& lockPicture()
     return picture;
 }
 
+// The dark well around the lock button; image copies share its pixels.
+constexpr int lockRimRadius = 68;
+
+const juce::Image& lockRim()
+{
+    static const auto rim = makeKnobWellRing (43.8f, (float) lockRimRadius);
+    return rim;
+}
+
 const juce::Image& unlitLockPicture()
 {
     static const auto picture = skin::NaturalAmberLockButton::coolGrey (lockPicture());
@@ -245,8 +254,7 @@ void KelvaneContent::buildLock()
     lockButton.setImages (lockPicture(), unlitLockPicture());
     attachButton (lockButton, ids::lock, palette::accentBright);
 
-    lockRimRadius = 68;
-    lockRimImage = makeKnobWellRing (43.8f, 68.0f);
+    lockRimImage = lockRim();
 
     lockTimeHandle = std::make_unique<KelvaneLockTimeHandle> (parameter (ids::lockTimeOffset), &processor.undoManager);
     lockTimeHandle->setComponentID (ids::lockTimeOffset);
@@ -302,8 +310,7 @@ void KelvaneContent::buildTimeKnob()
     timeKnob = std::make_unique<DualModeKnob> (parameter (ids::delayMs), parameter (ids::division), parameter (ids::sync),
                                                &processor.undoManager);
     sculptedTimeKnob();
-    knobShadowImage (false);
-    knobShadowImage (true);
+    knobShadowImage (false); // both shadows, rendered once per process
     timeKnob->knobRenderer = drawTimeKnob;
     timeKnob->detentRenderer = drawTimeKnobDetent;
     timeKnob->getProperties().set (screenParameterProperty, "time");

@@ -93,7 +93,6 @@ public:
     skin::NaturalAmberLockButton lockButton { "LOCK" };
 
 private:
-    int lockRimRadius = 68;
     juce::Image lockRimImage;
 
 public:

@@ -12,11 +12,11 @@ namespace kelvane
 // numbers out of range are clamped.
 float textToNormalisedValue (const juce::RangedAudioParameter& parameter, const juce::String& text);
 
-// The readout for the parameter the panel follows ("time" for whichever of
-// the delay time and the note division is in use), with its unit. Empty when
-// there is nothing to show.
 // Exactly `decimals` digits after the point (none for 0).
 juce::String fixedPoint (double value, int decimals);
 
+// The readout for the parameter the panel follows ("time" for whichever of
+// the delay time and the note division is in use), with its unit. Empty when
+// there is nothing to show.
 juce::String readoutText (DelayProcessor& processor, const juce::String& screenParameter);
 } // namespace kelvane

@@ -4,6 +4,7 @@
 // painting, run it with --out resources and commit the pictures.
 
 #include "Artwork.h"
+#include "PngFile.h"
 
 #include <juce_events/juce_events.h>
 
@@ -35,10 +36,7 @@ int main (int argc, char* argv[])
     for (const auto& [name, make] : pictures)
     {
         const auto file = folder.getChildFile (name);
-        file.deleteFile();
-        juce::FileOutputStream stream (file);
-        juce::PNGImageFormat png;
-        if (! stream.openedOk() || ! png.writeImageToStream (make(), stream))
+        if (! writePngFile (make(), file))
         {
             std::cerr << "kelvane-artwork: cannot write " << file.getFullPathName() << "\n";
             return 1;

@@ -1,5 +1,7 @@
 #include "GalleryPage.h"
 
+#include "PngFile.h"
+
 GalleryPage::GalleryPage (const char* nameIn, Render renderIn)
     : name (nameIn), render (std::move (renderIn))
 {
@@ -14,9 +16,6 @@ std::vector<GalleryPage*>& GalleryPage::all()
 
 void GalleryPage::writePng (const juce::Image& image, const juce::File& file)
 {
-    file.deleteFile();
-    juce::FileOutputStream stream (file);
-    juce::PNGImageFormat png;
-    if (! stream.openedOk() || ! png.writeImageToStream (image, stream))
+    if (! writePngFile (image, file))
         throw std::runtime_error ("cannot write " + file.getFullPathName().toStdString());
 }

@@ -1,5 +1,7 @@
 #include "EditorWindowCapture.h"
 
+#include "PngFile.h"
+
 #include "RenderOptions.h"
 
 #include <X11/Xlib.h>
@@ -114,9 +116,6 @@ juce::Image captureEditorWindow (juce::AudioPluginInstance& plugin, std::optiona
 
 void writePng (const juce::File& file, const juce::Image& image)
 {
-    file.deleteFile();
-    juce::FileOutputStream stream (file);
-    juce::PNGImageFormat png;
-    if (! stream.openedOk() || ! png.writeImageToStream (image, stream))
+    if (! writePngFile (image, file))
         throw RenderError ("cannot write " + file.getFullPathName().toStdString());
 }

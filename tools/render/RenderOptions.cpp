@@ -113,7 +113,7 @@ RenderOptions parseRenderOptions (const juce::StringArray& args)
         else if (option == "--preset")
             options.preset = fileArgument (reader.valueFor (option));
         else if (option == "--editor-snapshot")
-            options.editorSnapshot = juce::File::getCurrentWorkingDirectory().getChildFile (reader.valueFor (option));
+            options.editorSnapshot = fileArgument (reader.valueFor (option));
         else if (option == "--editor-size")
             options.editorSize = parseWindowSize (reader.valueFor (option));
         else if (option == "--save-preset")

@@ -115,11 +115,11 @@ int main (int argc, char* argv[])
     for (int i = 1; i < argc; ++i)
         args.add (juce::String::fromUTF8 (argv[i]));
 
-    if (args.contains ("--editor-snapshot"))
-        prepareDisplayForWindows();
-    const juce::ScopedJuceInitialiser_GUI juce;
     try
     {
+        if (args.contains ("--editor-snapshot"))
+            prepareDisplayForWindows();
+        const juce::ScopedJuceInitialiser_GUI juce;
         return run (parseRenderOptions (args));
     }
     catch (const UsageError& e)

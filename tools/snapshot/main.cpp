@@ -2,6 +2,7 @@
 //   kelvane-snapshot --out FILE [--size WxH] [--set ID=VALUE]... [--preset FILE] [--lock]
 
 #include "EditorSnapshot.h"
+#include "PngFile.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -58,10 +59,7 @@ juce::File parseArguments (const juce::StringArray& args, snapshot::Request& req
 bool writePng (const juce::Image& image, const juce::File& file)
 {
     file.getParentDirectory().createDirectory();
-    file.deleteFile();
-    juce::FileOutputStream stream (file);
-    juce::PNGImageFormat png;
-    return stream.openedOk() && png.writeImageToStream (image, stream);
+    return writePngFile (image, file);
 }
 } // namespace
 
