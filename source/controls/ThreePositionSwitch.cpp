@@ -20,8 +20,7 @@ ThreePositionSwitch::ThreePositionSwitch (juce::RangedAudioParameter& parameter,
     setWantsKeyboardFocus (true);
     setMouseCursor (juce::MouseCursor::PointingHandCursor);
     attachment.sendInitialUpdate();
-    animatedPosition = (float) position;
-    stopTimer();
+    glide.snapTo ((float) position);
 }
 
 // A switch that goes away mid-drag still closes the host's gesture.
@@ -44,7 +43,7 @@ void ThreePositionSwitch::parameterChanged (float value)
         if (valueForPosition[(size_t) i] == v)
         {
             position = i;
-            startTimerHz (60);
+            glide.glideTo ((float) i);
             repaint();
             return;
         }
@@ -95,22 +94,11 @@ bool ThreePositionSwitch::keyPressed (const juce::KeyPress& key)
     return true;
 }
 
-void ThreePositionSwitch::timerCallback()
-{
-    animatedPosition += ((float) position - animatedPosition) * 0.25f;
-    if (std::abs ((float) position - animatedPosition) < 0.002f)
-    {
-        animatedPosition = (float) position;
-        stopTimer();
-    }
-    repaint();
-}
-
 void ThreePositionSwitch::paint (juce::Graphics& g)
 {
     drawRecessedSlot (g, { 2.8f, 1.3f, 15.0f, 61.5f });
 
-    const float leverTop = animatedPosition * 18.4f + positionY (0) - 10.1f;
+    const float leverTop = glide.getPosition() * 18.4f + positionY (0) - 10.1f;
     switchParts::drawLeverShadow (g, { 4.6f, leverTop, 11.4f, 20.2f }, 1.0f);
     g.setColour (juce::Colour (0xff171919));
     g.fillRoundedRectangle (4.3f, leverTop - 0.3f, 12.0f, 20.8f, 6.0f);

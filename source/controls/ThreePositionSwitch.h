@@ -3,6 +3,8 @@
 #include <juce_audio_processors/juce_audio_processors.h>
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include "controls/LeverGlide.h"
+
 #include <array>
 
 namespace kelvane
@@ -10,7 +12,7 @@ namespace kelvane
 // A vertical three-position lever with a label beside each position. The
 // positions need not follow the parameter's own order: each position names
 // the parameter value it stands for. Pressing and dragging is one gesture.
-class ThreePositionSwitch : public juce::Component, private juce::Timer
+class ThreePositionSwitch : public juce::Component
 {
 public:
     ThreePositionSwitch (juce::RangedAudioParameter& parameter, juce::Font font, std::array<juce::String, 3> labels,
@@ -24,15 +26,14 @@ public:
     bool keyPressed (const juce::KeyPress&) override;
 
     int getPosition() const { return position; }
-    float getAnimatedPosition() const { return animatedPosition; }
-    bool isAnimating() const { return isTimerRunning(); }
+    float getAnimatedPosition() const { return glide.getPosition(); }
+    bool isAnimating() const { return glide.isGliding(); }
 
     // Position centres in component coordinates, top to bottom.
     static float positionY (int index) { return 13.6f + 18.4f * (float) index; }
     static int positionAt (float y);
 
 private:
-    void timerCallback() override;
     void parameterChanged (float value);
 
     juce::Font font;
@@ -40,7 +41,7 @@ private:
     const std::array<int, 3> valueForPosition;
     juce::Image capTexture;
     int position = 0;
-    float animatedPosition = 0.0f;
+    LeverGlide glide { [this] { repaint(); } };
     bool dragging = false;
     juce::ParameterAttachment attachment;
 };

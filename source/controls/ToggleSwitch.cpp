@@ -21,8 +21,7 @@ ToggleSwitch::ToggleSwitch (juce::RangedAudioParameter& parameter, juce::String 
     setTitle (leftLabel + " / " + rightLabel);
     setMouseCursor (juce::MouseCursor::PointingHandCursor);
     attachment.sendInitialUpdate();
-    position = leftSelected ? 1.0f : 0.0f;
-    stopTimer();
+    glide.snapTo (leftSelected ? 1.0f : 0.0f);
 }
 
 void ToggleSwitch::parameterChanged (float value)
@@ -31,7 +30,7 @@ void ToggleSwitch::parameterChanged (float value)
     if (left == leftSelected)
         return;
     leftSelected = left;
-    startTimerHz (60);
+    glide.glideTo (left ? 1.0f : 0.0f);
 }
 
 void ToggleSwitch::select (bool left)
@@ -62,18 +61,6 @@ bool ToggleSwitch::keyPressed (const juce::KeyPress& key)
     return true;
 }
 
-void ToggleSwitch::timerCallback()
-{
-    const float target = leftSelected ? 1.0f : 0.0f;
-    position += (target - position) * 0.25f;
-    if (std::abs (target - position) < 0.002f)
-    {
-        position = target;
-        stopTimer();
-    }
-    repaint();
-}
-
 juce::Colour ToggleSwitch::glowColour() const
 {
     return activeColour.getFloatRed() * 0.9f < activeColour.getFloatBlue() ? activeColour : juce::Colour (0xffe9a13b);
@@ -89,7 +76,7 @@ void ToggleSwitch::paint (juce::Graphics& g)
     drawRecessedSlot (g, { sx, sy, sw, sh });
 
     const float u = sw / 46.8f;
-    const float offset = -position * 0.472222f * sw;
+    const float offset = -glide.getPosition() * 0.472222f * sw;
     const juce::Rectangle<float> lever (sx + 24.3f * u + offset, sy + 1.8f * u, 20.2f * u, 11.4f * u);
     switchParts::drawLeverShadow (g, lever, u);
 

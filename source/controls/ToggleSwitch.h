@@ -3,12 +3,14 @@
 #include <juce_audio_processors/juce_audio_processors.h>
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include "controls/LeverGlide.h"
+
 namespace kelvane
 {
 // A two-position slide switch between two labels. A click on either half
 // selects that side, the keys move the lever, and the lever glides to its
 // new place whichever way the parameter changed.
-class ToggleSwitch : public juce::Component, private juce::Timer
+class ToggleSwitch : public juce::Component
 {
 public:
     // `invert`: the left position stands for parameter value 1.
@@ -20,8 +22,8 @@ public:
     bool keyPressed (const juce::KeyPress&) override;
 
     bool isLeftSelected() const { return leftSelected; }
-    float getPosition() const { return position; }
-    bool isAnimating() const { return isTimerRunning(); }
+    float getPosition() const { return glide.getPosition(); }
+    bool isAnimating() const { return glide.isGliding(); }
 
     juce::Font font;
     juce::Colour activeColour { 0xffefb15a };
@@ -30,7 +32,6 @@ public:
     const juce::String rightLabel;
 
 private:
-    void timerCallback() override;
     void parameterChanged (float value);
     void select (bool left);
     juce::Colour glowColour() const;
@@ -39,7 +40,7 @@ private:
     juce::Image capTexture;
     const bool invert;
     bool leftSelected = false;
-    float position = 0.0f;   // 1 = left, 0 = right
+    LeverGlide glide { [this] { repaint(); } };   // 1 = left, 0 = right
     juce::ParameterAttachment attachment;
 };
 } // namespace kelvane

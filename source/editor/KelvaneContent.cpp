@@ -257,9 +257,6 @@ void KelvaneContent::buildLock()
     lockRimImage = lockRim();
 
     lockTimeHandle = std::make_unique<KelvaneLockTimeHandle> (parameter (ids::lockTimeOffset), &processor.undoManager);
-    lockTimeHandle->setComponentID (ids::lockTimeOffset);
-    lockTimeHandle->setTitle ("Locked loop time");
-    lockTimeHandle->setWantsKeyboardFocus (true);
     lockTimeHandle->setTooltip (kelvane_ui::tooltipText ("lockTimeOffset"));
     lockTimeHandle->getProperties().set (screenParameterProperty, ids::lockTimeOffset);
     lockTimeHandle->onUserChange = [this] (float) { setScreenParameter (ids::lockTimeOffset); };
@@ -282,8 +279,6 @@ void KelvaneContent::buildToggles()
 
     bypassChip = std::make_unique<BypassChip> (parameter (ids::bypass), &processor.undoManager);
     bypassChip->setLookAndFeel (&baseLook);
-    bypassChip->setWantsKeyboardFocus (true);
-    bypassChip->setTitle ("Power");
     addAndMakeVisible (*bypassChip);
 }
 
