@@ -2,6 +2,7 @@
 // the way hosts hand chunks back.
 
 #include "FuzzSupport.h"
+#include "presets/XmlText.h"
 
 extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
 {
@@ -9,7 +10,7 @@ extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
     if (size > 0 && (data[0] & 1) != 0)
     {
         juce::MemoryOutputStream chunk;
-        chunk.writeInt (0x21324356);
+        chunk.writeInt ((int) kelvane::stateChunkMagic);
         chunk.writeInt ((int) size);
         chunk.write (data + 1, size - 1);
         chunk.writeByte (0);

@@ -37,7 +37,7 @@ juce::MemoryBlock chunkFromXml (const juce::XmlElement& xml)
 juce::MemoryBlock chunkFromText (const juce::String& text)
 {
     juce::MemoryOutputStream chunk;
-    chunk.writeInt (0x21324356);
+    chunk.writeInt ((int) kelvane::stateChunkMagic);
     chunk.writeInt ((int) text.getNumBytesAsUTF8());
     chunk << text;
     chunk.writeByte (0);

@@ -23,12 +23,12 @@ bool isPlainNumber (const juce::var& value)
 }
 } // namespace
 
-PresetState::PresetState (juce::AudioProcessor& processor, juce::UndoManager* undoManager,
-                          const juce::Identifier& type, ParameterLayout layout)
-    : juce::AudioProcessorValueTreeState (processor, undoManager, type, std::move (layout)),
+PresetState::PresetState (juce::AudioProcessor& owner, juce::UndoManager* undo, const juce::Identifier& type,
+                          ParameterLayout layout)
+    : juce::AudioProcessorValueTreeState (owner, undo, type, std::move (layout)),
       stateType (type)
 {
-    replaceState (treeInParameterOrder (processor));
+    replaceState (treeInParameterOrder());
     state.addListener (&nameListener);
     refreshPresetName (state);
 }
@@ -40,7 +40,7 @@ PresetState::~PresetState()
 
 // The framework would append the children sorted by ID; saved chunks and
 // presets list them in the order the parameters were created instead.
-juce::ValueTree PresetState::treeInParameterOrder (juce::AudioProcessor& processor) const
+juce::ValueTree PresetState::treeInParameterOrder() const
 {
     juce::ValueTree tree (stateType);
     forEachRangedParameter (processor, [&tree] (juce::RangedAudioParameter& parameter)
@@ -131,7 +131,11 @@ void PresetState::flushParameters()
 
 juce::ValueTree PresetState::readPresetFile (const juce::File& file) const
 {
-    const auto xml = parseXmlFile (file);
+    return parameterTreeFrom (parseXmlFile (file));
+}
+
+juce::ValueTree PresetState::parameterTreeFrom (std::unique_ptr<juce::XmlElement> xml) const
+{
     if (xml == nullptr || ! xml->hasTagName (stateType.toString()))
         return {};
 
@@ -170,9 +174,7 @@ juce::Result PresetState::savePreset (const juce::File& folder, const juce::Stri
     if (folder.createDirectory().failed())
         return juce::Result::fail ("Could not open the preset folder.");
 
-    auto target = folder.getChildFile (name + extension);
-    if (target.exists())
-        target = target.getNonexistentSibling();
+    const auto target = folder.getChildFile (name + extension).getNonexistentSibling();
 
     const auto savedName = target.getFileNameWithoutExtension();
     auto copy = copyState();

@@ -30,11 +30,13 @@ public:
     // the file cannot be read, is not XML or is not a parameter tree.
     juce::ValueTree readPresetFile (const juce::File& file) const;
 
+    // Parsed state or preset text as a parameter tree with the lock released;
+    // an invalid tree when there is no text or its root is not a parameter tree.
+    juce::ValueTree parameterTreeFrom (std::unique_ptr<juce::XmlElement> xml) const;
+
     // Never overwrites: an existing name gets a numbered sibling.
     juce::Result savePreset (const juce::File& folder, const juce::String& requestedName, const juce::String& extension);
 
-    // Neither host state nor a preset ever comes back with the loop captured.
-    static void releaseLock (juce::ValueTree& tree);
 
     const juce::Identifier stateType;
     juce::CriticalSection stateLock;
@@ -53,7 +55,9 @@ private:
     };
 
     static juce::String fitToFileSystem (juce::String name);
-    juce::ValueTree treeInParameterOrder (juce::AudioProcessor& processor) const;
+    // Neither host state nor a preset ever comes back with the loop captured.
+    static void releaseLock (juce::ValueTree& tree);
+    juce::ValueTree treeInParameterOrder() const;
     bool isValidPresetTree (const juce::ValueTree& tree) const;
     void setParametersFrom (const juce::ValueTree& tree);
     void flushParameters();

@@ -298,8 +298,7 @@ std::unique_ptr<juce::XmlElement> parseXmlFile (const juce::File& file)
 
 std::unique_ptr<juce::XmlElement> parseXmlChunk (const void* data, int sizeInBytes)
 {
-    constexpr juce::uint32 magic = 0x21324356;
-    if (data == nullptr || sizeInBytes <= 8 || juce::ByteOrder::littleEndianInt (data) != magic)
+    if (data == nullptr || sizeInBytes <= 8 || juce::ByteOrder::littleEndianInt (data) != stateChunkMagic)
         return {};
 
     const auto textLength = (int) juce::ByteOrder::littleEndianInt (juce::addBytesToPointer (data, 4));

@@ -21,5 +21,6 @@ std::unique_ptr<juce::XmlElement> parseXmlFile (const juce::File& file);
 
 // The framework's state-chunk wrapper ("VC2!", the text length, the text),
 // read with the same validation.
+constexpr juce::uint32 stateChunkMagic = 0x21324356;
 std::unique_ptr<juce::XmlElement> parseXmlChunk (const void* data, int sizeInBytes);
 } // namespace kelvane

@@ -182,13 +182,9 @@ void DelayProcessor::getStateInformation (juce::MemoryBlock& destData)
 
 void DelayProcessor::setStateInformation (const void* data, int sizeInBytes)
 {
-    const auto xml = kelvane::parseXmlChunk (data, sizeInBytes);
-    if (xml == nullptr || ! xml->hasTagName (presetState.state.getType()))
+    auto tree = presetState.parameterTreeFrom (kelvane::parseXmlChunk (data, sizeInBytes));
+    if (! tree.isValid())
         return;
-
-    auto tree = juce::ValueTree::fromXml (*xml);
-
-    kelvane::PresetState::releaseLock (tree);
 
     for (const auto* id : { kelvane::ids::filterEnv, kelvane::ids::lockJitter, kelvane::ids::lockTimeOffset })
         addMissingParameter (tree, id);
