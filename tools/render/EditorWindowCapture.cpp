@@ -1,6 +1,7 @@
 #include "EditorWindowCapture.h"
 
 #include "PngFile.h"
+#include "WindowManagerAtoms.h"
 
 #include "RenderOptions.h"
 
@@ -76,17 +77,9 @@ void prepareDisplayForWindows()
 {
     XSetErrorHandler (ignoreXError);
 
-    // Held to the end: a virtual server resets, dropping the atoms, when its last client leaves.
+    // Held to the end, so the atoms stay.
     static const auto display = openDisplay();
-    for (const char* name : { "WM_PROTOCOLS", "WM_TAKE_FOCUS", "WM_DELETE_WINDOW", "WM_CHANGE_STATE", "WM_STATE",
-                              "_NET_WM_PING", "_NET_WM_WINDOW_TYPE", "_NET_WM_WINDOW_TYPE_NORMAL", "_NET_WM_WINDOW_TYPE_COMBO",
-                              "_NET_WM_STATE", "_NET_WM_STATE_HIDDEN", "_NET_WM_STATE_ABOVE", "_NET_WM_STATE_SKIP_TASKBAR",
-                              "_NET_WM_ALLOWED_ACTIONS", "_NET_FRAME_EXTENTS", "_NET_WORKAREA", "_MOTIF_WM_HINTS" })
-    {
-        const auto atom = XInternAtom (display.get(), name, False);
-        juce::ignoreUnused (atom);
-    }
-    XSync (display.get(), False);
+    internWindowManagerAtoms (display.get());
 }
 
 juce::Image captureEditorWindow (juce::AudioPluginInstance& plugin, std::optional<WindowSize> size)
