@@ -142,7 +142,7 @@ bool BufferVisualizer::easeBars (std::vector<float>& bars, const BufferSnapshot&
 //==============================================================================
 float BufferVisualizer::parameterValue (const char* id) const
 {
-    return processor->presetState.getRawParameterValue (id)->load();
+    return processor->currentValue (id);
 }
 
 BufferVisualizer::Reading BufferVisualizer::read() const

@@ -109,7 +109,7 @@ FilterCurve::FilterCurve (DelayProcessor& processorIn)
 
 float FilterCurve::parameterValue (const char* id) const
 {
-    return processor->presetState.getRawParameterValue (id)->load();
+    return processor->currentValue (id);
 }
 
 void FilterCurve::paint (juce::Graphics& g)

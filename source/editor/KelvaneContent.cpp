@@ -22,7 +22,6 @@ namespace
 {
 const juce::Colour outputBlue { 0xff42b9ff };
 const juce::Identifier screenParameterProperty { "kelvaneScreenParameter" };
-const juce::Identifier tooltipProperty { "quendraTooltip" };
 
 // The value with the given decimals, without trailing zeros or a bare point.
 juce::String compactValueText (double value, int decimals)
@@ -155,7 +154,7 @@ juce::RangedAudioParameter& KelvaneContent::parameter (const char* id) const
 
 float KelvaneContent::rawValue (const char* id) const
 {
-    return processor.presetState.getRawParameterValue (id)->load();
+    return processor.currentValue (id);
 }
 
 juce::Font KelvaneContent::regularFont (float height) const
@@ -370,7 +369,7 @@ void KelvaneContent::assignTooltips()
     muteSourceToggle.setTooltip (kelvane_ui::tooltipText ("muteSource"));
     jitterToggle.button.setTooltip (kelvane_ui::tooltipText ("jitter"));
     pingPongToggle.setTooltip ({});
-    sidechainSwitch->getProperties().set (tooltipProperty, kelvane_ui::tooltipText ("scSource"));
+    sidechainSwitch->getProperties().set (kelvane_ui::tooltipProperty, kelvane_ui::tooltipText ("scSource"));
 }
 
 //==============================================================================

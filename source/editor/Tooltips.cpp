@@ -89,7 +89,7 @@ juce::String TooltipWindow::getTipFor (juce::Component& component)
     if (component.isCurrentlyBlockedByAnotherModalComponent()
         || juce::ModifierKeys::getCurrentModifiersRealtime().isAnyMouseButtonDown())
         return {};
-    if (const auto* property = component.getProperties().getVarPointer ("quendraTooltip"))
+    if (const auto* property = component.getProperties().getVarPointer (tooltipProperty))
         return property->toString();
     return juce::TooltipWindow::getTipFor (component);
 }

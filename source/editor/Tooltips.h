@@ -11,6 +11,9 @@ juce::String tooltipText (const juce::String& key);
 juce::String balanceTooltipText (const juce::String& text);
 juce::TextLayout makeTooltipLayout (const juce::String& text);
 
+// The component property that carries a tip for components that are not tooltip clients.
+inline const juce::Identifier tooltipProperty { "quendraTooltip" };
+
 // Shows a component's `quendraTooltip` property for components that are not
 // tooltip clients, and nothing while a button is held or a dialog is modal.
 class TooltipWindow : public juce::TooltipWindow

@@ -39,6 +39,8 @@ public:
 
     // Callable from any thread: they read only atomic parameter values and the tempo.
     float getDelayTimeMs() const;
+    // A parameter's current value in its own units, for the editor and its displays.
+    float currentValue (const char* id) const { return presetState.getRawParameterValue (id)->load(); }
     float getLockedLoopTimeMs() const;
 
     // Adds what chunks and presets written by earlier versions lack.
