@@ -170,13 +170,20 @@ void KelvaneContent::setScreenParameter (const juce::String& id)
 
 void KelvaneContent::setupKnob (UserSlider& slider, const char* id, juce::Colour fill)
 {
+    slider.setSliderStyle (juce::Slider::RotaryHorizontalVerticalDrag);
+    slider.setTextBoxStyle (juce::Slider::NoTextBox, true, 0, 0);
+    slider.setColour (juce::Slider::rotarySliderFillColourId, fill);
+    bindSlider (slider, id);
+}
+
+// Shows the slider, attaches it to its parameter (after its style is set) and
+// lets it drive the readout and value entry.
+void KelvaneContent::bindSlider (UserSlider& slider, const char* id)
+{
     slider.setName (id);
     slider.getProperties().set (screenParameterProperty, id);
     slider.onUserChange = [this, id] (double) { setScreenParameter (id); };
     slider.onValueEdit = [this, id, &slider] { showValueEntry (parameter (id), slider); };
-    slider.setSliderStyle (juce::Slider::RotaryHorizontalVerticalDrag);
-    slider.setTextBoxStyle (juce::Slider::NoTextBox, true, 0, 0);
-    slider.setColour (juce::Slider::rotarySliderFillColourId, fill);
     addAndMakeVisible (slider);
     sliderAttachments.push_back (std::make_unique<juce::AudioProcessorValueTreeState::SliderAttachment> (processor.presetState, id, slider));
 }
@@ -235,12 +242,7 @@ void KelvaneContent::buildTrimAndEnvelopeSlider()
     envelopeSlider.appearance.compact = true;
     envelopeSlider.resized();
     envelopeSlider.repaint();
-    envelopeSlider.setName (ids::filterEnv);
-    addAndMakeVisible (envelopeSlider);
-    sliderAttachments.push_back (std::make_unique<juce::AudioProcessorValueTreeState::SliderAttachment> (processor.presetState, ids::filterEnv, envelopeSlider));
-    envelopeSlider.getProperties().set (screenParameterProperty, ids::filterEnv);
-    envelopeSlider.onUserChange = [this] (double) { setScreenParameter (ids::filterEnv); };
-    envelopeSlider.onValueEdit = [this] { showValueEntry (parameter (ids::filterEnv), envelopeSlider); };
+    bindSlider (envelopeSlider, ids::filterEnv);
 }
 
 void KelvaneContent::buildLock()

@@ -146,6 +146,7 @@ private:
     void setScreenParameter (const juce::String& id);
 
     void setupKnob (kelvane::UserSlider& slider, const char* id, juce::Colour fill);
+    void bindSlider (kelvane::UserSlider& slider, const char* id);
     void attachButton (juce::Button& button, const char* id, juce::Colour colour);
     void addLabel (juce::Rectangle<int> bounds, const juce::String& text, float height);
 
