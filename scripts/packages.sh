@@ -11,12 +11,12 @@ kelvane_install_packages() {
     local sudo=""
     [ "$(id -u)" -eq 0 ] || sudo="sudo"
     echo "Installing: ${missing[*]}"
-    $sudo apt-get update -qq
-    DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}"
+    $sudo apt-get -o DPkg::Lock::Timeout=600 update -qq
+    DEBIAN_FRONTEND=noninteractive $sudo apt-get -o DPkg::Lock::Timeout=600 install -y -qq --no-install-recommends "${missing[@]}"
 }
 
-KELVANE_BUILD_PACKAGES=(cmake ninja-build g++ pkg-config ccache juce-modules-source)
-KELVANE_TEST_PACKAGES=(googletest libgtest-dev libbenchmark-dev xvfb xauth x11-utils)
+KELVANE_BUILD_PACKAGES=(cmake ninja-build g++ pkg-config ccache juce-modules-source libsndfile1-dev libsoxr-dev)
+KELVANE_TEST_PACKAGES=(googletest libgtest-dev libbenchmark-dev xvfb xauth x11-utils libxtst-dev)
 
 # The fonts come from the npm registry; any working npm will do.
 kelvane_install_build_packages() {
