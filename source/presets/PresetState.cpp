@@ -5,6 +5,7 @@
 #include "presets/SafeFiles.h"
 #include "processor/ParameterLayout.h"
 
+#include <cmath>
 #include <optional>
 #include <unordered_map>
 #include <unordered_set>
@@ -182,9 +183,10 @@ juce::ValueTree PresetState::normalisedTree (const juce::ValueTree& tree) const
     {
         const auto found = values.find (parameter.getParameterID());
         const auto number = found != values.end() ? readNumber (found->second) : std::nullopt;
+        const auto value = number.has_value() ? heldValue (parameter, *number) : defaultValue (parameter);
         juce::ValueTree child (paramNode);
         child.setProperty (idProperty, parameter.getParameterID(), nullptr);
-        child.setProperty (valueProperty, (double) (number.has_value() ? heldValue (parameter, *number) : defaultValue (parameter)), nullptr);
+        child.setProperty (valueProperty, (double) value, nullptr);
         result.appendChild (child, nullptr);
     });
     return result;
