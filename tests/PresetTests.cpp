@@ -667,3 +667,27 @@ TEST_F (SaveWindow, OpensWithTheNameFieldFocusedAndOutlinedInItsColours)
     window->exitModalState (0);
     runMessageLoop();
 }
+
+TEST_F (SaveWindow, ARefusedNameIsReportedAndNothingIsSaved)
+{
+    requireWindows();
+    content().showSavePresetWindow();
+    auto* window = dynamic_cast<kelvane::PresetSaveWindow*> (content().getSaveWindow());
+    ASSERT_NE (window, nullptr);
+    window->getNameField().setText (" Init ", true);
+    window->getNameField().onTextChange();
+    window->getSaveButton().triggerClick();
+    runMessageLoop (60);
+
+    auto* box = dynamic_cast<juce::AlertWindow*> (juce::ModalComponentManager::getInstance()->getModalComponent (0));
+    ASSERT_NE (box, nullptr);
+    EXPECT_EQ (box->getName(), "Preset");
+    juce::String shown;
+    for (auto* child : box->getChildren())
+        if (auto* label = dynamic_cast<juce::Label*> (child))
+            shown = label->getText();
+    EXPECT_TRUE (shown.contains ("INIT is the built-in preset. Enter another name.")) << shown;
+    EXPECT_EQ (userFolder.getNumberOfChildFiles (juce::File::findFilesAndDirectories), 0);
+    box->exitModalState (0);
+    runMessageLoop();
+}
