@@ -6,6 +6,7 @@
 #include "RawVst3Host.h"
 
 #include <gtest/gtest.h>
+#include <juce_core/juce_core.h>
 
 #include <climits>
 #include <cmath>
@@ -318,4 +319,105 @@ TEST (RawHost, SixtyFourBitAudioIsRefusedAfterSixtyFourBitWasRefused)
     for (int c = 2; c < 4; ++c)
         EXPECT_TRUE (std::all_of (channels[c].begin(), channels[c].end(), [] (double s) { return s == 0.25; }))
             << "the plug-in wrote into 64-bit buffers as if they held floats";
+}
+
+//==============================================================================
+// Values a host sends through automation, typed text or a state it hands back
+// are never taken in non-finite: the track keeps sounding and the host never
+// reads NaN or infinity back.
+// Disabled until the engine's guard against non-finite parameter values is merged.
+TEST (RawHost, DISABLED_NonFiniteAutomationNeverSilencesTheTrack)
+{
+    constexpr int frames = 512, blocks = 60, hitBlock = 10;
+    const auto level = [] (const Block& block)
+    {
+        double sum = 0.0;
+        for (int c = 4; c < 6; ++c)
+            for (const float s : block.channels[c])
+                sum += (double) s * s;
+        return sum;
+    };
+
+    // Free time and all wet (except where the mix itself is hit), so echo
+    // lines that were wiped fall silent for a delay time (375 ms, 35 blocks).
+    for (const auto* title : { "Mix", "Resonance", "Width", "Duck", "Duck Attack", "Output", "Filter Envelope",
+                               "Delay Time", "Feedback", "Filter Freq", "Input Gain", "Lock Ring Mod" })
+        for (const double bad : { std::numeric_limits<double>::quiet_NaN(), std::numeric_limits<double>::infinity() })
+        {
+            ReadyPlugin hit, untouched;
+            ASSERT_TRUE (hit.loaded() && untouched.loaded());
+            const auto id = hit.parameterId (title);
+            const auto mix = hit.parameterId ("Mix");
+            const auto sync = hit.parameterId ("Tempo Sync");
+            Block a (frames), b (frames);
+            double hitLevel = 0.0, untouchedLevel = 0.0;
+            for (int i = 0; i < blocks; ++i)
+            {
+                fillSignal (a, frames, i * frames);
+                fillSignal (b, frames, i * frames);
+                ParameterChanges changes, same;
+                for (auto* setting : { &changes, &same })
+                    if (i == 0)
+                    {
+                        setting->set (sync, 0.0);
+                        if (id != mix)
+                            setting->set (mix, 1.0);
+                    }
+                if (i == hitBlock)
+                    changes.set (id, bad);
+                hit.process (a, frames, &changes);
+                untouched.process (b, frames, &same);
+                for (int c = 4; c < 6; ++c)
+                    ASSERT_TRUE (std::all_of (a.channels[c].begin(), a.channels[c].end(),
+                                              [] (float s) { return std::isfinite (s); }))
+                        << title << " " << bad << ", block " << i;
+                if (i > hitBlock)
+                {
+                    hitLevel += level (a);
+                    untouchedLevel += level (b);
+                }
+            }
+            EXPECT_GT (hitLevel, 0.1 * untouchedLevel) << title << " " << bad;
+        }
+}
+
+// Disabled until host state is normalised on its way into the parameter tree.
+TEST (RawHost, DISABLED_NonFiniteStateValuesNeverReachTheHost)
+{
+    Plugin plugin;
+    ASSERT_TRUE (plugin.loaded());
+    plugin.setState (chunkFor ("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<PARAMS>"
+                               "<PARAM id=\"mix\" value=\"nan\"/><PARAM id=\"feedback\" value=\"inf\"/>"
+                               "<PARAM id=\"filterHz\" value=\"-inf\"/><PARAM id=\"outGain\" value=\"NaN\"/></PARAMS>"));
+    for (const auto& info : parameterInfos (plugin))
+    {
+        const auto v = plugin.controller->getParamNormalized (info.id);
+        EXPECT_TRUE (v >= 0.0 && v <= 1.0) << utf8 (info.title) << " reads " << v;
+        const auto text = juce::String (plugin.valueText (info.id, v));
+        EXPECT_FALSE (text.containsIgnoreCase ("nan") || text.containsIgnoreCase ("inf")) << text;
+    }
+    const auto saved = juce::String (plugin.state());
+    EXPECT_FALSE (saved.containsIgnoreCase ("\"nan\"") || saved.containsIgnoreCase ("inf\"")) << saved;
+}
+
+// Hosts that compare chunks take a difference for a change the user made.
+// Disabled until state values are written in one canonical form.
+TEST (RawHost, DISABLED_AReloadedStateSavesByteForByte)
+{
+    ReadyPlugin edited;
+    ASSERT_TRUE (edited.loaded());
+    ParameterChanges changes;
+    for (const auto& [title, value] : std::vector<std::pair<const char*, double>> {
+             { "Mix", 0.3 }, { "Delay Time", 0.41 }, { "Tempo Sync", 0.0 }, { "Division", 0.7 },
+             { "Output", 0.25 }, { "Filter Freq", 0.123456 }, { "Filter Type", 1.0 } })
+        changes.set (edited.parameterId (title), value);
+    Block block (512);
+    edited.process (block, 512, &changes);
+
+    for (const auto& chunk : { Plugin().state(), edited.state() })
+    {
+        Plugin reloaded;
+        reloaded.setState (chunk);
+        EXPECT_EQ (reloaded.state(), chunk);
+    }
 }

@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <limits>
+#include <optional>
 
 namespace kelvane
 {
@@ -11,9 +12,9 @@ namespace
 {
     constexpr float refused = std::numeric_limits<float>::quiet_NaN();
 
-    // The factor a typed unit applies to the number, or 0 when the unit does
-    // not belong to the parameter.
-    double unitFactor (const juce::String& unit, const juce::String& suffix)
+    // The factor a typed unit applies to the number; nothing when the unit
+    // does not belong to the parameter.
+    std::optional<double> unitFactor (const juce::String& unit, const juce::String& suffix)
     {
         if (suffix.isEmpty() || suffix == unit)
             return 1.0;
@@ -23,16 +24,16 @@ namespace
             return 1000.0;
         if (unit.isEmpty() && suffix == "%")
             return 0.01;
-        return 0.0;
+        return std::nullopt;
     }
 
     float numberToNormalisedValue (const juce::RangedAudioParameter& parameter, const juce::String& text)
     {
         const auto parsed = parseNumberWithSuffix (text);
         const auto factor = unitFactor (parameter.getLabel().toLowerCase(), parsed.suffix);
-        if (! parsed.valid || factor == 0.0)
+        if (! parsed.valid || ! factor.has_value())
             return refused;
-        const auto value = (float) (parsed.value * factor);
+        const auto value = (float) (parsed.value * *factor);
         if (! std::isfinite (value))
             return refused;
         return parameter.convertTo0to1 (value);
