@@ -5,6 +5,8 @@
 #include <juce_events/juce_events.h>
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include <vector>
+
 // One processor for the whole fuzzing run, prepared like a host would, so each
 // input costs its parse and a short block rather than 18 MB of fresh lines.
 // Both live until the process ends: destroying them from static destructors
@@ -20,6 +22,16 @@ inline DelayProcessor& fuzzedProcessor()
     }();
     juce::ignoreUnused (juce);
     return *processor;
+}
+
+// Every parameter's value, in the processor's order.
+inline std::vector<float> parameterValues (DelayProcessor& processor)
+{
+    std::vector<float> values;
+    for (auto* parameter : processor.getParameters())
+        values.push_back (processor.presetState.getRawParameterValue (
+            dynamic_cast<juce::RangedAudioParameter*> (parameter)->getParameterID())->load());
+    return values;
 }
 
 // Whatever the input did to the parameters, the engine must keep producing finite audio.

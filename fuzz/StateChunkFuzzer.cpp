@@ -1,8 +1,19 @@
 // Host-saved state chunks: arbitrary bytes, and arbitrary XML text wrapped
-// the way hosts hand chunks back.
+// the way hosts hand chunks back. Whatever was restored saves as a chunk that
+// restores to the same values and then saves again byte for byte.
 
 #include "FuzzSupport.h"
 #include "presets/XmlText.h"
+
+namespace
+{
+juce::MemoryBlock saveState (DelayProcessor& processor)
+{
+    juce::MemoryBlock saved;
+    processor.getStateInformation (saved);
+    return saved;
+}
+} // namespace
 
 extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
 {
@@ -21,9 +32,11 @@ extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
         processor.setStateInformation (data, (int) size);
     }
 
-    juce::MemoryBlock saved;
-    processor.getStateInformation (saved);
+    const auto saved = saveState (processor);
+    const auto values = parameterValues (processor);
     processor.setStateInformation (saved.getData(), (int) saved.getSize());
+    if (parameterValues (processor) != values || saveState (processor) != saved)
+        __builtin_trap();
     processOneBlock (processor);
     return 0;
 }

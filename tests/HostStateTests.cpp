@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
+#include <set>
+
 namespace ids = kelvane::ids;
 
 namespace
@@ -270,4 +273,200 @@ TEST (HostState, OnlyStrictUtf8IsAcceptedAsText)
     };
     for (const auto& c : cases)
         EXPECT_EQ (kelvane::isStrictUtf8 (c.bytes, std::strlen (c.bytes)), c.valid) << juce::String::toHexString (c.bytes, (int) std::strlen (c.bytes));
+}
+
+//==============================================================================
+namespace
+{
+juce::String chunkText (const juce::MemoryBlock& block)
+{
+    return juce::String::fromUTF8 (static_cast<const char*> (block.getData()) + 8, (int) block.getSize() - 9);
+}
+
+std::map<juce::String, float> valuesOf (DelayProcessor& p)
+{
+    std::map<juce::String, float> values;
+    for (auto* parameter : p.getParameters())
+    {
+        const auto id = dynamic_cast<juce::RangedAudioParameter*> (parameter)->getParameterID();
+        values[id] = valueOf (p, id.toRawUTF8());
+    }
+    return values;
+}
+
+// Exactly one finite, in-range entry per parameter, in a chunk that restores
+// every value it holds and saves again byte for byte.
+void expectNormalisedAndStable (DelayProcessor& restored, const juce::String& context)
+{
+    const auto saved = saveState (restored);
+    const auto xml = xmlOf (saved);
+    ASSERT_NE (xml, nullptr) << context;
+    ASSERT_EQ (xml->getNumChildElements(), kelvane::numParameters) << context;
+    std::set<juce::String> ids;
+    for (auto* child : xml->getChildIterator())
+    {
+        EXPECT_TRUE (child->hasTagName ("PARAM")) << context;
+        ids.insert (child->getStringAttribute ("id"));
+        const auto* parameter = restored.presetState.getParameter (child->getStringAttribute ("id"));
+        ASSERT_NE (parameter, nullptr) << context << " " << child->getStringAttribute ("id");
+        const auto value = child->getDoubleAttribute ("value", std::numeric_limits<double>::quiet_NaN());
+        const auto& range = parameter->getNormalisableRange();
+        EXPECT_TRUE (value >= range.start && value <= range.end) << context << " " << child->getStringAttribute ("id") << " " << value;
+    }
+    EXPECT_EQ ((int) ids.size(), kelvane::numParameters) << context;
+    for (const auto& [id, value] : valuesOf (restored))
+        EXPECT_TRUE (std::isfinite (value)) << context << " " << id;
+
+    DelayProcessor again;
+    restore (again, saved);
+    EXPECT_EQ (valuesOf (again), valuesOf (restored)) << context;
+    EXPECT_EQ (chunkText (saveState (again)), chunkText (saved)) << context;
+}
+
+juce::String paramsText (const juce::String& children)
+{
+    return "<PARAMS quendraPresetName=\"Hand made\">" + children + "</PARAMS>";
+}
+} // namespace
+
+TEST (HostState, EveryRestoredTreeIsNormalised)
+{
+    struct Case
+    {
+        const char* what;
+        const char* children;
+        std::vector<std::pair<const char*, float>> expected;
+    };
+    const Case cases[] = {
+        { "not a number", R"(<PARAM id="feedback" value="abc"/><PARAM id="delayMs" value="12ms"/>)",
+          { { ids::feedback, 0.4f }, { ids::delayMs, 375.0f } } },
+        { "not finite", R"(<PARAM id="mix" value="nan"/><PARAM id="outGain" value="inf"/><PARAM id="width" value="-inf"/><PARAM id="filterHz" value="1e999"/>)",
+          { { ids::mix, 0.5f }, { ids::outGain, 0.0f }, { ids::width, 1.0f }, { ids::filterHz, 20.0f } } },
+        { "no value", R"(<PARAM id="feedback"/><PARAM id="mix" value=""/>)", { { ids::feedback, 0.4f }, { ids::mix, 0.5f } } },
+        { "out of range", R"(<PARAM id="delayMs" value="99999"/><PARAM id="feedback" value="-3"/><PARAM id="division" value="40"/><PARAM id="filterType" value="-1"/>)",
+          { { ids::delayMs, 4000.0f }, { ids::feedback, 0.0f }, { ids::division, 10.0f }, { ids::filterType, 0.0f } } },
+        { "stray children", R"(<OTHER id="mix" value="0.9"/><PARAM id="bogus" value="3"/><PARAM value="0.1"/><PARAM id="mix" value="0.2"><PARAM id="feedback" value="0.9"/></PARAM>)",
+          { { ids::mix, 0.2f }, { ids::feedback, 0.4f } } },
+        { "duplicates: the first counts", R"(<PARAM id="mix" value="0.2"/><PARAM id="mix" value="0.9"/>)", { { ids::mix, 0.2f } } },
+        { "duplicate lock entries", R"(<PARAM id="lock" value="0"/><PARAM id="lock" value="1"/><PARAM id="lock" value="1.0"/>)",
+          { { ids::lock, 0.0f } } },
+    };
+
+    for (const auto& c : cases)
+    {
+        DelayProcessor target;
+        setValue (target, ids::lock, 1);
+        restore (target, chunkFromText (paramsText (c.children)));
+        for (const auto& [id, value] : c.expected)
+            EXPECT_FLOAT_EQ (valueOf (target, id), value) << c.what << " " << id;
+        EXPECT_EQ (target.presetState.getPresetName(), "Hand made") << c.what;
+        expectNormalisedAndStable (target, c.what);
+    }
+}
+
+TEST (HostState, PresetNamesAreCleaned)
+{
+    const std::pair<juce::String, juce::String> cases[] = {
+        { "  Tab\there&#10;new line  ", "Tabherenew line" },
+        { " &#9; ", "INIT" },
+        { juce::String::repeatedString ("x", 100000), juce::String::repeatedString ("x", 128) },
+    };
+    for (const auto& [stored, shown] : cases)
+    {
+        DelayProcessor target;
+        restore (target, chunkFromText ("<PARAMS quendraPresetName=\"" + stored + "\"/>"));
+        EXPECT_EQ (target.presetState.getPresetName(), shown);
+        expectNormalisedAndStable (target, shown.substring (0, 20));
+    }
+}
+
+TEST (HostState, NonFiniteValuesNeverSilenceTheTrack)
+{
+    DelayProcessor target;
+    target.setRateAndBufferSizeDetails (48000.0, 512);
+    target.prepareToPlay (48000.0, 512);
+    restore (target, chunkFromText (paramsText (R"(<PARAM id="mix" value="nan"/><PARAM id="outGain" value="nan"/><PARAM id="width" value="inf"/><PARAM id="inGain" value="-inf"/>)")));
+
+    juce::AudioBuffer<float> buffer (2, 512);
+    juce::MidiBuffer midi;
+    float peak = 0.0f;
+    for (int block = 0; block < 20; ++block)
+    {
+        for (int i = 0; i < 512; ++i)
+            for (int c = 0; c < 2; ++c)
+                buffer.setSample (c, i, 0.5f * std::sin ((float) (block * 512 + i) * 0.05f));
+        target.processBlock (buffer, midi);
+        peak = std::max (peak, buffer.getMagnitude (0, 512));
+    }
+    EXPECT_GT (peak, 0.1f);
+    EXPECT_TRUE (std::isfinite (peak));
+}
+
+// Any tree at all: random entries, known and unknown, with values in and out
+// of range, garbage, missing, repeated and in any order.
+TEST (HostState, AnyTreeRestoresToAStateThatSavesAndRestoresIdentically)
+{
+    DelayProcessor reference;
+    juce::StringArray knownIds;
+    for (auto* parameter : reference.getParameters())
+        knownIds.add (dynamic_cast<juce::RangedAudioParameter*> (parameter)->getParameterID());
+
+    juce::Random random (20261213);
+    const juce::StringArray garbage { "", "abc", "nan", "-inf", "1e999", "0x10", "1,5", "--1", "0.5dB", " 7 ", "1e-40", "-0" };
+    for (int round = 0; round < 150; ++round)
+    {
+        juce::String children;
+        for (int n = random.nextInt (40); --n >= 0;)
+        {
+            const auto id = random.nextInt (8) == 0 ? juce::String ("unknown") + juce::String (random.nextInt (3)) : knownIds[random.nextInt (knownIds.size())];
+            juce::String value;
+            switch (random.nextInt (4))
+            {
+                case 0: value = garbage[random.nextInt (garbage.size())]; break;
+                case 1: value = juce::String (random.nextInt (20)); break;
+                case 2: value = juce::String ((random.nextDouble() - 0.5) * 20000.0, random.nextInt (8)); break;
+                default: value = juce::String (random.nextDouble()); break;
+            }
+            children << (random.nextInt (10) == 0 ? "<PARAM id=\"" + id + "\"/>" : "<PARAM id=\"" + id + "\" value=\"" + value + "\"/>");
+        }
+
+        DelayProcessor target;
+        restore (target, chunkFromText (paramsText (children)));
+        expectNormalisedAndStable (target, children);
+        if (::testing::Test::HasFailure())
+            break;
+    }
+}
+
+TEST (HostState, ChunksOfEarlierVersionsStillLoadAndThenSaveStably)
+{
+    // As the first versions wrote them: one decimal on every value, lock engaged.
+    const auto text = paramsText (R"(<PARAM id="delayMs" value="340.0"/><PARAM id="feedback" value="0.62"/><PARAM id="mix" value="0.0"/>)"
+                                  R"(<PARAM id="lock" value="1.0"/><PARAM id="filterType" value="1.0"/><PARAM id="width" value="0.7"/>)");
+    DelayProcessor target;
+    restore (target, chunkFromText (text));
+    EXPECT_FLOAT_EQ (valueOf (target, ids::delayMs), 340.0f);
+    EXPECT_NEAR (valueOf (target, ids::feedback), 0.62f, 1e-6f);
+    EXPECT_FLOAT_EQ (valueOf (target, ids::filterType), 1.0f);
+    EXPECT_FLOAT_EQ (valueOf (target, ids::lock), 0.0f);
+    expectNormalisedAndStable (target, "earlier version");
+
+}
+
+TEST (HostState, AChunkSavedRightAfterARestoreIsTheChunkRestored)
+{
+    DelayProcessor fresh, edited;
+    setValue (edited, ids::delayMs, 812.3f);
+    setValue (edited, ids::feedback, 0.62f);
+    setValue (edited, ids::outGain, -7.5f);
+    setValue (edited, ids::division, 9);
+    edited.presetState.setPresetName ("Glass Hall", nullptr);
+
+    for (auto* source : { &fresh, &edited })
+    {
+        const auto saved = saveState (*source);
+        DelayProcessor reloaded;
+        restore (reloaded, saved);
+        EXPECT_EQ (chunkText (saveState (reloaded)), chunkText (saved));
+    }
 }

@@ -1,16 +1,23 @@
 // Preset files through the processor's own preset operations, with the user
 // and factory folders pointed at a temporary folder.
 
+#include "EditorHarness.h"
+#include "ImageHelpers.h"
 #include "presets/ParsedNumber.h"
+#include "presets/PresetControls.h"
+#include "presets/SafeFiles.h"
+#include "presets/XmlText.h"
 #include "ScratchFolder.h"
 #include "processor/DelayProcessor.h"
 #include "processor/ParameterLayout.h"
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cmath>
 #include <map>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
 
 namespace ids = kelvane::ids;
@@ -459,4 +466,204 @@ TEST_F (Presets, EveryFactoryPresetLoadsWithAllParameters)
         EXPECT_TRUE (processor.loadPresetFile (file)) << file.getFileName();
         EXPECT_EQ (processor.presetState.getPresetName(), file.getFileNameWithoutExtension());
     }
+}
+
+TEST_F (Presets, OnlyRegularFilesWithinTheSizeLimitAreListedAndLoaded)
+{
+    const auto good = write (userFolder.getChildFile ("Good.kelvanepreset"), validPreset);
+    const auto path = [this] (const char* name) { return userFolder.getChildFile (name).getFullPathName(); };
+    ASSERT_EQ (mkfifo (path ("Pipe.kelvanepreset").toRawUTF8(), 0600), 0);
+    ASSERT_EQ (symlink (path ("Pipe.kelvanepreset").toRawUTF8(), path ("Pipe link.kelvanepreset").toRawUTF8()), 0);
+    ASSERT_EQ (symlink (good.getFullPathName().toRawUTF8(), path ("Good link.kelvanepreset").toRawUTF8()), 0);
+    ASSERT_EQ (symlink (path ("nowhere").toRawUTF8(), path ("Dangling.kelvanepreset").toRawUTF8()), 0);
+    // A device of our own, the way a link to one would show up in the folder.
+    const auto device = folder.getChildFile ("zero").getFullPathName();
+    const bool haveDevice = mknod (device.toRawUTF8(), S_IFCHR | 0600, makedev (1, 5)) == 0;
+    if (haveDevice)
+        ASSERT_EQ (symlink (device.toRawUTF8(), path ("Device.kelvanepreset").toRawUTF8()), 0);
+    // Just over the limit: a preset padded with a comment, as a sparse file would be.
+    const auto huge = write (userFolder.getChildFile ("Huge.kelvanepreset"), validPreset);
+    ASSERT_EQ (truncate (huge.getFullPathName().toRawUTF8(), (off_t) kelvane::maxTextBytes + 1), 0);
+
+    juce::StringArray listed;
+    for (const auto& file : processor.getPresetFiles())
+        listed.add (file.getFileName());
+    EXPECT_EQ (listed.joinIntoString (", "), "Good link.kelvanepreset, Good.kelvanepreset");
+
+    editSomeValues();
+    const auto before = allValues();
+    for (const auto* name : { "Pipe.kelvanepreset", "Pipe link.kelvanepreset", "Dangling.kelvanepreset",
+                              "Device.kelvanepreset", "Huge.kelvanepreset" })
+    {
+        if (juce::String (name).startsWith ("Device") && ! haveDevice)
+            continue;
+        const auto started = std::chrono::steady_clock::now();
+        EXPECT_FALSE (processor.loadPresetFile (userFolder.getChildFile (name))) << name;
+        EXPECT_LT (std::chrono::steady_clock::now() - started, std::chrono::seconds (5)) << name;
+        expectSameValues (allValues(), before, name);
+    }
+    EXPECT_TRUE (processor.loadPresetFile (userFolder.getChildFile ("Good link.kelvanepreset")));
+    EXPECT_EQ (processor.presetState.getPresetName(), "Good link");
+}
+
+// A preset of the largest size read, almost all of it entries no parameter
+// knows (allowed, and ignored): it loads, and quickly (see the benchmarks).
+TEST_F (Presets, TheLargestLegalPresetLoads)
+{
+    juce::MemoryOutputStream text;
+    text << "<PARAMS>\n  <PARAM id=\"mix\" value=\"0.25\"/>\n";
+    for (int i = 0; text.getDataSize() < kelvane::maxTextBytes - 64; ++i)
+        text << "  <PARAM id=\"x" << i << "\" value=\"1\"/>\n";
+    text << "</PARAMS>\n";
+    ASSERT_LE (text.getDataSize(), kelvane::maxTextBytes);
+    const auto file = userFolder.getChildFile ("Large.kelvanepreset");
+    ASSERT_TRUE (userFolder.createDirectory() && file.replaceWithData (text.getData(), text.getDataSize()));
+    EXPECT_TRUE (processor.loadPresetFile (file));
+    EXPECT_FLOAT_EQ (get (ids::mix), 0.25f);
+}
+
+TEST_F (Presets, ANameTakenIgnoringCaseIsTheSamePresetAndGetsANumber)
+{
+    ASSERT_TRUE (processor.savePreset ("Warm").wasOk());
+    ASSERT_TRUE (processor.savePreset ("warm").wasOk());
+    EXPECT_EQ (processor.presetState.getPresetName(), "warm(2)");
+    ASSERT_TRUE (processor.savePreset ("WARM(2)").wasOk());
+    EXPECT_EQ (processor.presetState.getPresetName(), "WARM(3)");
+    EXPECT_EQ (savedNames(), "WARM(3).kelvanepreset, Warm.kelvanepreset, warm(2).kelvanepreset");
+    EXPECT_EQ (processor.getPresetFiles().size(), 3);
+}
+
+TEST_F (Presets, NamesAreTrimmedAfterCleaningAndInitIsReserved)
+{
+    const std::pair<juce::String, juce::String> cleaned[] = {
+        { "abc :", "abc" }, { ": x", "x" }, { "x\ty\nz", "xyz" }, { "/ Lead /", "Lead" }, { "Initial", "Initial" },
+    };
+    for (const auto& [requested, saved] : cleaned)
+    {
+        EXPECT_TRUE (processor.savePreset (requested).wasOk()) << requested;
+        EXPECT_EQ (processor.presetState.getPresetName(), saved) << requested;
+        EXPECT_TRUE (userFolder.getChildFile (saved + ".kelvanepreset").existsAsFile()) << requested;
+    }
+
+    const std::pair<const char*, const char*> refused[] = {
+        { " : ", "Enter a preset name." },
+        { "\t", "Enter a preset name." },
+        { "INIT", "INIT is the built-in preset. Enter another name." },
+        { " init ", "INIT is the built-in preset. Enter another name." },
+        { "In:it", "INIT is the built-in preset. Enter another name." },
+    };
+    for (const auto& [requested, message] : refused)
+        EXPECT_EQ (processor.savePreset (requested).getErrorMessage(), message) << requested;
+    EXPECT_EQ (userFolder.getNumberOfChildFiles (juce::File::findFilesAndDirectories), (int) std::size (cleaned));
+}
+
+// A file-size limit in the saving process, as a full disk would: the write
+// comes up short, the save fails with its message, and nothing is left but the
+// earlier preset, untouched.
+TEST_F (Presets, ASaveThatCannotWriteEverythingFailsAndLeavesNoFile)
+{
+    const auto home = folder.getChildFile ("home");
+    const auto presets = home.getChildFile (".config/Quendra/Kelvane/Presets");
+    // The name alone takes the preset over the limit's 1024 bytes.
+    const auto name = "Big" + juce::String::repeatedString ("g", 100);
+    const auto earlier = write (presets.getChildFile (name + ".kelvanepreset"), validPreset);
+    const auto earlierText = earlier.loadFileAsString();
+
+    juce::ChildProcess tool;
+    ASSERT_TRUE (tool.start (juce::StringArray { "env", "HOME=" + home.getFullPathName(), "bash", "-c",
+                                                 "trap '' XFSZ; ulimit -f 1; exec \"$0\" \"$@\"", KELVANE_RENDER_PATH,
+                                                 "--plugin", KELVANE_VST3_BUNDLE, "--save-preset", name },
+                             juce::ChildProcess::wantStdOut | juce::ChildProcess::wantStdErr));
+    const auto output = tool.readAllProcessOutput();
+    ASSERT_TRUE (tool.waitForProcessToFinish (60000));
+    EXPECT_EQ (tool.getExitCode(), 1u) << output;
+    EXPECT_TRUE (output.contains ("cannot save preset '" + name + "': Could not save the preset. Check the folder and available disk space."))
+        << output;
+
+    EXPECT_EQ (earlier.loadFileAsString(), earlierText);
+    juce::StringArray left;
+    for (const auto& entry : juce::RangedDirectoryIterator (presets, false, "*", juce::File::findFilesAndDirectories))
+        left.add (entry.getFile().getFileName());
+    EXPECT_EQ (left.joinIntoString (", "), name + ".kelvanepreset");
+}
+
+// Whatever tree reaches the processor, as host state or as a preset file, a
+// preset saved from it loads again with the same values, and saving it again
+// writes the same bytes.
+TEST_F (Presets, AnyTreeSavesAsAPresetThatLoadsAgainWithTheSameValues)
+{
+    juce::StringArray knownIds;
+    for (auto* parameter : processor.getParameters())
+        knownIds.add (dynamic_cast<juce::RangedAudioParameter*> (parameter)->getParameterID());
+
+    juce::Random random (1512);
+    const juce::StringArray garbage { "", "abc", "nan", "inf", "1e999", "0.5dB", " 7 ", "1e-40", "-0", "12.", ".5" };
+    for (int round = 0; round < 120; ++round)
+    {
+        juce::String text ("<PARAMS quendraPresetName=\"x\">");
+        for (int n = random.nextInt (30); --n >= 0;)
+        {
+            const auto id = random.nextInt (8) == 0 ? juce::String ("other") : knownIds[random.nextInt (knownIds.size())];
+            const auto value = random.nextBool() ? garbage[random.nextInt (garbage.size())]
+                                                 : juce::String ((random.nextDouble() - 0.3) * 5000.0, random.nextInt (6));
+            text << (random.nextInt (12) == 0 ? "<OTHER/>" : "<PARAM id=\"" + id + "\" value=\"" + value + "\"/>");
+        }
+        text << "</PARAMS>";
+
+        DelayProcessor source;
+        source.presetState.presetFolders = kelvane::PresetFolders (userFolder, factoryFolder);
+        const auto file = write (folder.getChildFile ("in/Random.kelvanepreset"), text);
+        if (! source.loadPresetFile (file))
+        {
+            juce::MemoryOutputStream chunk;
+            chunk.writeInt ((int) kelvane::stateChunkMagic);
+            chunk.writeInt ((int) text.getNumBytesAsUTF8());
+            chunk << text;
+            chunk.writeByte (0);
+            source.setStateInformation (chunk.getData(), (int) chunk.getDataSize());
+        }
+
+        const auto saved = source.savePreset ("Round " + juce::String (round));
+        ASSERT_TRUE (saved.wasOk()) << saved.getErrorMessage();
+        const auto savedFile = userFolder.getChildFile (source.presetState.getPresetName() + ".kelvanepreset");
+        DelayProcessor loaded;
+        loaded.presetState.presetFolders = kelvane::PresetFolders (folder.getChildFile ("again"), factoryFolder);
+        ASSERT_TRUE (loaded.loadPresetFile (savedFile)) << text;
+        for (auto* parameter : source.getParameters())
+        {
+            const auto id = dynamic_cast<juce::RangedAudioParameter*> (parameter)->getParameterID();
+            EXPECT_EQ (loaded.presetState.getRawParameterValue (id)->load(), source.presetState.getRawParameterValue (id)->load())
+                << id << " " << text;
+        }
+        ASSERT_TRUE (loaded.savePreset (source.presetState.getPresetName()).wasOk());
+        EXPECT_EQ (folder.getChildFile ("again").getChildFile (savedFile.getFileName()).loadFileAsString(),
+                   savedFile.loadFileAsString());
+        if (HasFailure())
+            break;
+    }
+}
+
+//==============================================================================
+using SaveWindow = EditorTest;
+
+TEST_F (SaveWindow, OpensWithTheNameFieldFocusedAndOutlinedInItsColours)
+{
+    requireWindows();
+    content().showSavePresetWindow();
+    auto* window = dynamic_cast<kelvane::PresetSaveWindow*> (content().getSaveWindow());
+    ASSERT_NE (window, nullptr);
+    auto& field = window->getNameField();
+    ASSERT_TRUE (runMessageLoopUntil ([&] { return juce::Component::getCurrentlyFocusedComponent() != nullptr; }));
+    EXPECT_EQ (juce::Component::getCurrentlyFocusedComponent(), &field);
+
+    // The outline's top edge, in the middle of the field.
+    const auto outline = [&field]
+    {
+        return field.createComponentSnapshot (field.getLocalBounds()).getPixelAt (field.getWidth() / 2, 0);
+    };
+    EXPECT_EQ (outline().getARGB(), 0xff9a7740u);
+    field.giveAwayKeyboardFocus();
+    EXPECT_EQ (outline().getARGB(), 0xff4a5053u);
+    window->exitModalState (0);
+    runMessageLoop();
 }

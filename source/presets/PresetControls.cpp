@@ -116,6 +116,11 @@ PresetSaveWindow::PresetSaveWindow (juce::Component* associated, juce::Colour sa
     saveButton->setEnabled (false);
 
     auto& field = getNameField();
+    // The alert window gives its fields the outline of its combo boxes and its
+    // buttons the first place in the focus order: the field takes the dialog's
+    // own outline and, as the first control, the keyboard focus when it opens.
+    field.removeColour (juce::TextEditor::outlineColourId);
+    field.setExplicitFocusOrder (1);
     field.setFont (juce::Font (12.0f));
     field.setIndents (8, 6);
     field.setTitle ("Preset name");

@@ -1,4 +1,5 @@
 #include "presets/PresetFolders.h"
+#include "presets/SafeFiles.h"
 
 #include <algorithm>
 
@@ -43,7 +44,7 @@ juce::Array<juce::File> PresetFolders::getPresetFiles() const
         for (const auto& file : folder.findChildFiles (juce::File::findFiles, false, juce::String ("*") + presetExtension))
         {
             const auto name = file.getFileNameWithoutExtension();
-            if (names.contains (name, true))
+            if (names.contains (name, true) || ! isRegularFileWithinLimit (file))
                 continue;
             names.add (name);
             files.add (file);
@@ -53,5 +54,35 @@ juce::Array<juce::File> PresetFolders::getPresetFiles() const
     std::sort (files.begin(), files.end(), [] (const juce::File& a, const juce::File& b)
                { return a.getFileName().compareIgnoreCase (b.getFileName()) < 0; });
     return files;
+}
+
+// Numbered the framework's way ("Name(2)", a bracketed number counting on), but
+// a name counts as taken when any file of the folder has it ignoring case:
+// "warm" and "Warm" are one preset, on every file system.
+juce::File PresetFolders::firstFreeFile (const juce::File& folder, const juce::String& name, const juce::String& extension)
+{
+    juce::StringArray taken;
+    for (const auto& entry : juce::RangedDirectoryIterator (folder, false, "*", juce::File::findFilesAndDirectories))
+        taken.add (entry.getFile().getFileName().toLowerCase());
+    const auto isFree = [&taken, &extension] (const juce::String& candidate)
+    { return ! taken.contains ((candidate + extension).toLowerCase()); };
+
+    if (isFree (name))
+        return folder.getChildFile (name + extension);
+
+    auto base = name;
+    int number = 1;
+    const auto open = name.lastIndexOfChar ('('), close = name.lastIndexOfChar (')');
+    if (name.endsWithChar (')') && open > 0 && close > open && name.substring (open + 1, close).containsOnly ("0123456789"))
+    {
+        number = name.substring (open + 1, close).getIntValue();
+        base = name.substring (0, open);
+    }
+
+    juce::String candidate;
+    do
+        candidate = base + "(" + juce::String (++number) + ")";
+    while (! isFree (candidate));
+    return folder.getChildFile (candidate + extension);
 }
 } // namespace kelvane

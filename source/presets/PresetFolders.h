@@ -22,8 +22,14 @@ public:
     juce::File getFactoryFolder() const;
 
     // User presets hide factory presets of the same name (ignoring case); the
-    // result is sorted by file name, ignoring case.
+    // result is sorted by file name, ignoring case. Only regular files within
+    // the size limit are listed.
     juce::Array<juce::File> getPresetFiles() const;
+
+    // The file a preset saved under the name goes to: the name itself when no
+    // file in the folder has it (ignoring case), otherwise the first free
+    // numbered name.
+    static juce::File firstFreeFile (const juce::File& folder, const juce::String& name, const juce::String& extension);
 
 private:
     juce::File user;

@@ -2,7 +2,13 @@
 #include "presets/XmlText.h"
 
 #include "presets/ParsedNumber.h"
+#include "presets/SafeFiles.h"
 #include "processor/ParameterLayout.h"
+
+#include <cmath>
+#include <optional>
+#include <unordered_map>
+#include <unordered_set>
 
 namespace kelvane
 {
@@ -16,10 +22,34 @@ void forEachRangedParameter (juce::AudioProcessor& processor, Visit&& visit)
             visit (*ranged);
 }
 
-bool isPlainNumber (const juce::var& value)
+// A finite number: plain decimal text (no unit), or a number the tree holds as one.
+std::optional<double> readNumber (const juce::var& value)
 {
-    const auto number = parseNumberWithSuffix (value.toString());
-    return number.valid && number.suffix.isEmpty();
+    if (value.isString())
+    {
+        const auto number = parseNumberWithSuffix (value.toString());
+        return number.valid && number.suffix.isEmpty() ? std::optional<double> (number.value) : std::nullopt;
+    }
+    if (! (value.isInt() || value.isInt64() || value.isDouble() || value.isBool()))
+        return std::nullopt;
+    const auto number = (double) value;
+    return std::isfinite (number) ? std::optional<double> (number) : std::nullopt;
+}
+
+// The raw value the parameter ends up holding when the tree gives it `value`:
+// the framework snaps it to the interval on its way to the normalised value and
+// back, once into the parameter and once more into the value the engine reads.
+float heldValue (const juce::RangedAudioParameter& parameter, double value)
+{
+    const auto& range = parameter.getNormalisableRange();
+    const auto clamped = (float) juce::jlimit ((double) range.start, (double) range.end, value);
+    const auto once = parameter.convertFrom0to1 (parameter.convertTo0to1 (clamped));
+    return parameter.convertFrom0to1 (parameter.convertTo0to1 (once));
+}
+
+float defaultValue (const juce::RangedAudioParameter& parameter)
+{
+    return heldValue (parameter, parameter.convertFrom0to1 (parameter.getDefaultValue()));
 }
 } // namespace
 
@@ -28,7 +58,9 @@ PresetState::PresetState (juce::AudioProcessor& owner, juce::UndoManager* undo, 
     : juce::AudioProcessorValueTreeState (owner, undo, type, std::move (layout)),
       stateType (type)
 {
-    replaceState (treeInParameterOrder());
+    // The framework would append the children sorted by ID; saved chunks and
+    // presets list them in the order the parameters were created instead.
+    replaceState (normalisedTree (juce::ValueTree (type)));
     state.addListener (&nameListener);
     refreshPresetName (state);
 }
@@ -36,21 +68,6 @@ PresetState::PresetState (juce::AudioProcessor& owner, juce::UndoManager* undo, 
 PresetState::~PresetState()
 {
     state.removeListener (&nameListener);
-}
-
-// The framework would append the children sorted by ID; saved chunks and
-// presets list them in the order the parameters were created instead.
-juce::ValueTree PresetState::treeInParameterOrder() const
-{
-    juce::ValueTree tree (stateType);
-    forEachRangedParameter (processor, [&tree] (juce::RangedAudioParameter& parameter)
-    {
-        juce::ValueTree child (paramNode);
-        child.setProperty (idProperty, parameter.getParameterID(), nullptr);
-        child.setProperty (valueProperty, parameter.convertFrom0to1 (parameter.getDefaultValue()), nullptr);
-        tree.appendChild (child, nullptr);
-    });
-    return tree;
 }
 
 juce::String PresetState::getPresetName() const
@@ -83,7 +100,7 @@ bool PresetState::applyPresetTree (juce::UndoManager* undo, const juce::ValueTre
     if (undo != nullptr)
         undo->beginNewTransaction (name == "INIT" ? "Initialise preset" : "Load preset");
 
-    setParametersFrom (tree);
+    setParametersFrom (normalisedTree (tree));
     setPresetName (name, undo);
     flushParameters();
 
@@ -97,26 +114,25 @@ bool PresetState::isValidPresetTree (const juce::ValueTree& tree) const
     if (! tree.hasType (stateType))
         return false;
 
-    juce::StringArray seenIds;
+    std::unordered_set<juce::String> seenIds;
     for (const auto& child : tree)
     {
         const auto id = child[idProperty].toString();
-        if (id.isEmpty() || seenIds.contains (id) || ! child.hasProperty (valueProperty)
-            || ! isPlainNumber (child[valueProperty]))
+        if (id.isEmpty() || ! seenIds.insert (id).second || ! child.hasProperty (valueProperty)
+            || ! readNumber (child[valueProperty]).has_value())
             return false;
-        seenIds.add (id);
     }
     return true;
 }
 
 // One gesture per parameter, so a host recording automation sees each change.
+// The tree is a normalised one: it holds every parameter.
 void PresetState::setParametersFrom (const juce::ValueTree& tree)
 {
     forEachRangedParameter (processor, [&tree] (juce::RangedAudioParameter& parameter)
     {
         const auto child = tree.getChildWithProperty (idProperty, parameter.getParameterID());
-        const auto normalised = child.isValid() ? parameter.convertTo0to1 ((float) (double) child[valueProperty])
-                                                : parameter.getDefaultValue();
+        const auto normalised = parameter.convertTo0to1 ((float) (double) child[valueProperty]);
         parameter.beginChangeGesture();
         parameter.setValueNotifyingHost (normalised);
         parameter.endChangeGesture();
@@ -139,27 +155,72 @@ juce::ValueTree PresetState::parameterTreeFrom (std::unique_ptr<juce::XmlElement
     if (xml == nullptr || ! xml->hasTagName (stateType.toString()))
         return {};
 
-    auto tree = juce::ValueTree::fromXml (*xml);
-    releaseLock (tree);
+    return releaseLock (juce::ValueTree::fromXml (*xml));
+}
+
+juce::ValueTree PresetState::releaseLock (juce::ValueTree tree)
+{
+    for (auto child : tree)
+        if (child[idProperty].toString() == ids::lock)
+            child.setProperty (valueProperty, 0.0, nullptr);
     return tree;
 }
 
-void PresetState::releaseLock (juce::ValueTree& tree)
+juce::ValueTree PresetState::normalisedTree (const juce::ValueTree& tree) const
 {
-    auto lockChild = tree.getChildWithProperty (idProperty, ids::lock);
-    if (lockChild.isValid())
-        lockChild.setProperty (valueProperty, 0, nullptr);
+    // The first entry of each id counts.
+    std::unordered_map<juce::String, juce::var> values;
+    for (const auto& child : tree)
+        if (child.hasType (paramNode))
+            values.emplace (child[idProperty].toString(), child[valueProperty]);
+
+    juce::ValueTree result (stateType);
+    if (tree.hasProperty (presetNameProperty))
+        if (const auto name = cleanPresetName (tree[presetNameProperty].toString()); name.isNotEmpty())
+            result.setProperty (presetNameProperty, name, nullptr);
+
+    forEachRangedParameter (processor, [&] (juce::RangedAudioParameter& parameter)
+    {
+        const auto found = values.find (parameter.getParameterID());
+        const auto number = found != values.end() ? readNumber (found->second) : std::nullopt;
+        const auto value = number.has_value() ? heldValue (parameter, *number) : defaultValue (parameter);
+        juce::ValueTree child (paramNode);
+        child.setProperty (idProperty, parameter.getParameterID(), nullptr);
+        child.setProperty (valueProperty, (double) value, nullptr);
+        result.appendChild (child, nullptr);
+    });
+    return result;
+}
+
+juce::String PresetState::cleanPresetName (const juce::String& name)
+{
+    static const auto controlCharacters = []
+    {
+        juce::String characters;
+        for (juce::juce_wchar c = 1; c < 0x20; ++c)
+            characters += juce::String::charToString (c);
+        return characters + juce::String::charToString (0x7f);
+    }();
+    return fitToFileSystem (name.removeCharacters (controlCharacters).trim()).trim();
 }
 
 // The legal name keeps at most 128 characters, but file systems count bytes:
 // 128 characters that take two or three bytes each would be refused, so such a
 // name is cut to 128 bytes, at a character boundary.
-juce::String PresetState::fitToFileSystem (juce::String name)
+juce::String PresetState::fitToFileSystem (const juce::String& name)
 {
     constexpr size_t maxNameBytes = 128;
-    while (name.getNumBytesAsUTF8() > maxNameBytes)
-        name = name.dropLastCharacters (1);
-    return name;
+    const auto start = name.getCharPointer();
+    auto end = start;
+    while (! end.isEmpty())
+    {
+        auto next = end;
+        next.getAndAdvance();
+        if ((size_t) (next.getAddress() - start.getAddress()) > maxNameBytes)
+            break;
+        end = next;
+    }
+    return juce::String (start, end);
 }
 
 juce::Result PresetState::savePreset (const juce::File& folder, const juce::String& requestedName,
@@ -167,23 +228,22 @@ juce::Result PresetState::savePreset (const juce::File& folder, const juce::Stri
 {
     const juce::ScopedLock lock (stateLock);
 
-    const auto name = fitToFileSystem (juce::File::createLegalFileName (requestedName.trim()));
+    const auto name = cleanPresetName (juce::File::createLegalFileName (requestedName.trim()));
     if (name.isEmpty())
         return juce::Result::fail ("Enter a preset name.");
+    if (name.equalsIgnoreCase ("INIT"))
+        return juce::Result::fail ("INIT is the built-in preset. Enter another name.");
 
     if (folder.createDirectory().failed())
         return juce::Result::fail ("Could not open the preset folder.");
 
-    const auto target = folder.getChildFile (name + extension).getNonexistentSibling();
-
+    const auto target = PresetFolders::firstFreeFile (folder, name, extension);
     const auto savedName = target.getFileNameWithoutExtension();
-    auto copy = copyState();
+    auto copy = normalisedTree (copyState());
     copy.setProperty (presetNameProperty, savedName, nullptr);
 
-    // Written to a temporary file beside the target, then moved over it, so a
-    // failed save never leaves a half-written preset.
     const auto xml = copy.createXml();
-    if (xml == nullptr || ! xml->writeTo (target))
+    if (xml == nullptr || ! replaceFileWithText (target, xml->toString()))
         return juce::Result::fail ("Could not save the preset. Check the folder and available disk space.");
 
     setPresetName (savedName, nullptr);

@@ -34,7 +34,19 @@ public:
     // an invalid tree when there is no text or its root is not a parameter tree.
     juce::ValueTree parameterTreeFrom (std::unique_ptr<juce::XmlElement> xml) const;
 
-    // Never overwrites: an existing name gets a numbered sibling.
+    // Every tree that comes in or goes out passes through here: exactly one
+    // entry per parameter, in the order the parameters were created, each
+    // holding the finite, in-range value the parameter takes from it (a
+    // missing or unreadable value gives the default), nothing else, and a clean
+    // preset name if it had one. Values are written as the framework writes the
+    // parameter's value, so a state saved right after it was restored is the
+    // same, byte for byte.
+    juce::ValueTree normalisedTree (const juce::ValueTree& tree) const;
+
+    // Without control characters, trimmed, at most 128 bytes.
+    static juce::String cleanPresetName (const juce::String& name);
+
+    // Never overwrites: a name taken in the folder (ignoring case) gets a numbered sibling.
     juce::Result savePreset (const juce::File& folder, const juce::String& requestedName, const juce::String& extension);
 
 
@@ -54,10 +66,9 @@ private:
         PresetState* owner;
     };
 
-    static juce::String fitToFileSystem (juce::String name);
+    static juce::String fitToFileSystem (const juce::String& name);
     // Neither host state nor a preset ever comes back with the loop captured.
-    static void releaseLock (juce::ValueTree& tree);
-    juce::ValueTree treeInParameterOrder() const;
+    static juce::ValueTree releaseLock (juce::ValueTree tree);
     bool isValidPresetTree (const juce::ValueTree& tree) const;
     void setParametersFrom (const juce::ValueTree& tree);
     void flushParameters();

@@ -1,4 +1,5 @@
 #include "presets/XmlText.h"
+#include "presets/SafeFiles.h"
 
 #include <array>
 #include <cstring>
@@ -15,14 +16,13 @@ namespace
 class WellFormedXml
 {
 public:
-    static constexpr size_t maxBytes = 1 << 20;
     static constexpr int maxDepth = 32;
 
     explicit WellFormedXml (const char* textIn, size_t lengthIn) : text (textIn), end (textIn + lengthIn) {}
 
     bool check()
     {
-        if ((size_t) (end - text) > maxBytes)
+        if ((size_t) (end - text) > maxTextBytes)
             return false;
 
         skipMisc();
@@ -285,7 +285,7 @@ std::unique_ptr<juce::XmlElement> parseXmlText (const void* data, size_t numByte
 std::unique_ptr<juce::XmlElement> parseXmlFile (const juce::File& file)
 {
     juce::MemoryBlock bytes;
-    if (! file.existsAsFile() || file.getSize() > (juce::int64) WellFormedXml::maxBytes || ! file.loadFileAsData (bytes))
+    if (! readRegularFile (file, bytes))
         return {};
 
     const auto* text = static_cast<const char*> (bytes.getData());

@@ -16,7 +16,8 @@ bool isStrictUtf8 (const char* text, size_t numBytes);
 // UTF-8, so such text is refused here before it gets there.
 std::unique_ptr<juce::XmlElement> parseXmlText (const void* data, size_t numBytes);
 
-// The same for a whole file; a leading UTF-8 byte-order mark is allowed.
+// The same for a whole file (a regular file within the size limit, see
+// SafeFiles.h); a leading UTF-8 byte-order mark is allowed.
 std::unique_ptr<juce::XmlElement> parseXmlFile (const juce::File& file);
 
 // The framework's state-chunk wrapper ("VC2!", the text length, the text),

@@ -175,7 +175,7 @@ void DelayProcessor::getStateInformation (juce::MemoryBlock& destData)
     juce::ValueTree copy;
     {
         const juce::ScopedLock lock (presetState.stateLock);
-        copy = presetState.copyState();
+        copy = presetState.normalisedTree (presetState.copyState());
     }
 
     if (auto xml = copy.createXml())
@@ -184,17 +184,16 @@ void DelayProcessor::getStateInformation (juce::MemoryBlock& destData)
 
 void DelayProcessor::setStateInformation (const void* data, int sizeInBytes)
 {
-    auto tree = presetState.parameterTreeFrom (kelvane::parseXmlChunk (data, sizeInBytes));
+    const auto tree = presetState.parameterTreeFrom (kelvane::parseXmlChunk (data, sizeInBytes));
     if (! tree.isValid())
         return;
 
-    for (const auto* id : { kelvane::ids::filterEnv, kelvane::ids::lockJitter, kelvane::ids::lockTimeOffset })
-        addMissingParameter (tree, id);
-
-    tree = migrateStateTree (tree);
+    // Missing parameters, those of older chunks included, come back at their
+    // defaults (0 for the ones added since), unreadable values too.
+    const auto normalised = presetState.normalisedTree (migrateStateTree (tree));
 
     const juce::ScopedLock lock (presetState.stateLock);
-    presetState.replaceState (tree);
+    presetState.replaceState (normalised);
 }
 
 void DelayProcessor::addMissingParameter (juce::ValueTree& tree, const char* id)
