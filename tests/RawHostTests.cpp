@@ -381,8 +381,7 @@ TEST (RawHost, DISABLED_NonFiniteAutomationNeverSilencesTheTrack)
         }
 }
 
-// Disabled until host state is normalised on its way into the parameter tree.
-TEST (RawHost, DISABLED_NonFiniteStateValuesNeverReachTheHost)
+TEST (RawHost, NonFiniteStateValuesNeverReachTheHost)
 {
     Plugin plugin;
     ASSERT_TRUE (plugin.loaded());
@@ -401,8 +400,7 @@ TEST (RawHost, DISABLED_NonFiniteStateValuesNeverReachTheHost)
 }
 
 // Hosts that compare chunks take a difference for a change the user made.
-// Disabled until state values are written in one canonical form.
-TEST (RawHost, DISABLED_AReloadedStateSavesByteForByte)
+TEST (RawHost, AReloadedStateSavesByteForByte)
 {
     ReadyPlugin edited;
     ASSERT_TRUE (edited.loaded());
