@@ -1,11 +1,7 @@
 #include "editor/ValueText.h"
 
-#include "presets/ParsedNumber.h"
 #include "processor/DelayProcessor.h"
 #include "processor/ParameterLayout.h"
-
-#include <cmath>
-#include <limits>
 
 namespace kelvane
 {
@@ -16,35 +12,11 @@ juce::String fixedPoint (double value, int decimals)
 
 namespace
 {
-    bool suffixFits (const juce::String& unit, const juce::String& suffix, double& value)
-    {
-        if (suffix.isEmpty())
-            return true;
-        if (unit == "hz" && (suffix == "k" || suffix == "khz"))
-        {
-            value *= 1000.0;
-            return true;
-        }
-        return suffix == unit;
-    }
-
     juce::String withDecimals (float value, int decimals, const char* unit = "")
     {
         return fixedPoint (value, decimals) + unit;
     }
 } // namespace
-
-float textToNormalisedValue (const juce::RangedAudioParameter& parameter, const juce::String& text)
-{
-    constexpr float refused = std::numeric_limits<float>::quiet_NaN();
-    auto parsed = parseNumberWithSuffix (text);
-    if (! parsed.valid || ! suffixFits (parameter.getLabel().toLowerCase(), parsed.suffix, parsed.value))
-        return refused;
-    const auto value = (float) parsed.value;
-    if (! std::isfinite (value))
-        return refused;
-    return parameter.convertTo0to1 (value);
-}
 
 juce::String readoutText (DelayProcessor& processor, const juce::String& screenParameter)
 {

@@ -132,9 +132,11 @@ int DelayProcessor::getCurrentProgram()
 
 void DelayProcessor::setCurrentProgram (int) {}
 
+// Hosts list the one program by name and validators refuse a nameless one.
 const juce::String DelayProcessor::getProgramName (int)
 {
-    return {};
+    const auto name = presetState.getPresetName().trim();
+    return name.isEmpty() ? "Default" : name;
 }
 
 void DelayProcessor::changeProgramName (int, const juce::String&) {}
