@@ -7,6 +7,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <set>
 
 namespace ids = kelvane::ids;
 
@@ -154,6 +155,109 @@ TEST (DelayCore, EmptyBlocksRunOnlyTheBlockSteps)
     EXPECT_EQ (h->processor->samplesProcessed.load(), 0);
 }
 
+TEST (DelayCore, TransportFlagFollowsThePlayHeadExactly)
+{
+    // The editor reads the flag at any moment, even while the engine is asking
+    // the play head: a stopped host must never be shown as playing.
+    struct WatchingPlayHead : juce::AudioPlayHead
+    {
+        juce::Optional<PositionInfo> getPosition() const override
+        {
+            sawPlaying = sawPlaying || processor->hostPlaying.load();
+            PositionInfo info;
+            info.setIsPlaying (false);
+            return info;
+        }
+        DelayProcessor* processor = nullptr;
+        mutable bool sawPlaying = false;
+    };
+
+    auto h = engine ({});
+    WatchingPlayHead head;
+    head.processor = h->processor.get();
+    h->processor->setPlayHead (&head);
+    h->processSilence (16);
+    head.sawPlaying = false;
+    for (int block = 0; block < 4; ++block)
+        h->processSilence (16);
+    EXPECT_FALSE (head.sawPlaying);
+    EXPECT_FALSE (h->processor->hostPlaying.load());
+}
+
+namespace
+{
+// A sinusoid obeys x[t-1] + x[t+1] = 2 cos(w) x[t]; a dropped or stray sample
+// breaks that by about its own size. Returns the worst break in [from, to).
+float largestSineBreak (const float* x, int from, int to, double hz, double rate)
+{
+    const auto twoCos = 2.0 * std::cos (2.0 * juce::MathConstants<double>::pi * hz / rate);
+    double worst = 0.0;
+    for (int t = std::max (1, from); t < to - 1; ++t)
+        worst = std::max (worst, std::abs ((double) x[t - 1] + x[t + 1] - twoCos * x[t]));
+    return (float) worst;
+}
+} // namespace
+
+TEST (DelayCore, SyncedDelaysStayWholeAcrossTheLineWrap)
+{
+    // Delay times a hair above a whole number of samples, where the read just
+    // behind the write position wraps to the end of the line.
+    struct Case
+    {
+        double rate, bpm;
+        int division;
+        float quarterNotes;
+    };
+    for (const auto& c : { Case { 48000.0, 150.0, 4, 2.0f / 3.0f }, Case { 44100.0, 75.0, 1, 1.0f / 3.0f },
+                           Case { 192000.0, 49.0, 3, 0.5f } })
+    {
+        auto h = engine ({ { ids::sync, 1 }, { ids::division, (float) c.division }, { ids::feedback, 0 }, { ids::mix, 1 } },
+                         c.rate);
+        h->playHead.bpm = c.bpm;
+        const auto lineLength = (int) std::ceil (c.rate * 4.0) + 2;
+        const auto delay = (int) std::ceil (c.quarterNotes * 60.0 / c.bpm * c.rate);
+        // At its peak where the line wraps, so that a lost sample there is a full-scale one.
+        juce::AudioBuffer<float> input (1, lineLength + delay + 4096);
+        for (int t = 0; t < input.getNumSamples(); ++t)
+            input.setSample (0, t, (float) std::cos (2.0 * juce::MathConstants<double>::pi * 440.0 * (t - lineLength) / c.rate));
+        const auto out = h->run (input, 4096);
+        for (int ch = 0; ch < 2; ++ch)
+            EXPECT_LT (largestSineBreak (out.getReadPointer (ch), delay + 64, out.getNumSamples(), 440.0, c.rate), 0.01f)
+                << c.rate << " Hz, " << c.bpm << " BPM, division " << c.division << ", channel " << ch;
+    }
+}
+
+TEST (DelayCore, AWanderingHostTempoStillLetsTheDelayGlideInTime)
+{
+    // Hosts that derive the tempo from sample positions report it a float step
+    // apart from block to block. That must not keep restarting the glide.
+    auto h = engine ({ { ids::sync, 1 }, { ids::division, 6 }, { ids::feedback, 0 }, { ids::mix, 1 } });
+    int block = 0;
+    const auto runBlocks = [&] (int count, bool impulse)
+    {
+        juce::AudioBuffer<float> out (2, count * 480);
+        for (int b = 0; b < count; ++b, ++block)
+        {
+            h->playHead.bpm = block % 2 == 0 ? 120.0 : 120.00001;
+            juce::AudioBuffer<float> buffer (2, 480);
+            buffer.clear();
+            if (impulse && b == 0)
+                buffer.setSample (0, 0, 1.0f);
+            h->process (buffer);
+            out.copyFrom (0, b * 480, buffer, 0, 0, 480);
+        }
+        return out;
+    };
+
+    runBlocks (100, false);
+    h->set (ids::division, 3); // 1/4 to 1/8: 24000 to 12000 samples in 150 ms
+    runBlocks (16, false);
+    const auto out = runBlocks (30, true);
+    const auto* left = out.getReadPointer (0);
+    const auto peak = std::max_element (left, left + out.getNumSamples(), [] (float a, float b) { return std::abs (a) < std::abs (b); });
+    EXPECT_NEAR ((int) (peak - left), 12000, 1);
+}
+
 //==============================================================================
 namespace
 {
@@ -217,15 +321,15 @@ TEST (LockLoop, LoopLengthFollowsTheOffsetWithinTheGrowthLimit)
     h->run (silence (9600));
     EXPECT_EQ (h->processor->readLatestSnapshot().windowSamples, 18000);
 
-    // Lengthening can only reach material recorded as part of the loop:
-    // the captured length plus one sample per frame since the capture.
+    // Lengthening moves at most half a sample per frame, so it only ever
+    // reaches material recorded as part of the loop (one sample per frame).
     auto g = lockedNoiseLoop();
     g->run (silence (512));
     g->set (ids::delayMs, 4000);
     g->run (silence (3584));
     const auto window = g->processor->readLatestSnapshot().windowSamples;
-    EXPECT_GE (window, loop500ms + 3000);
-    EXPECT_LE (window, loop500ms + 4096);
+    EXPECT_GE (window, loop500ms + 1000);
+    EXPECT_LE (window, loop500ms + 3584 / 2);
 }
 
 TEST (LockLoop, SaturationCeiling)
@@ -292,6 +396,74 @@ TEST (LockLoop, ReleasingTheLockLetsTheLoopDecay)
     h->set (ids::lock, 0);
     const auto out = h->run (silence (48000 * 4));
     EXPECT_LT (rms (out, 0, 48000 * 3, 48000), 0.01f * rms (out, 0, 0, 24000));
+}
+
+TEST (LockLoop, LengtheningFasterThanTheLoopGrowsLeavesNoSilentGap)
+{
+    // Asked for a loop eight times as long as the captured one, the loop can
+    // only grow into material it has recorded; it must keep sounding while it
+    // grows and after, instead of holding one sample.
+    auto h = lockedNoiseLoop();
+    h->run (silence (4800));
+    h->set (ids::delayMs, 4000);
+    const auto out = h->run (silence (48000 * 12));
+
+    // The loop's first 40 ms were faded in once at the capture; nothing else is quiet.
+    int quietWindows = 0;
+    for (int start = 0; start + 480 <= out.getNumSamples(); start += 480)
+    {
+        quietWindows = rms (out, 0, start, 480) < 0.02f ? quietWindows + 1 : 0;
+        ASSERT_LT (quietWindows, 10) << "silent for 100 ms up to frame " << start;
+    }
+}
+
+TEST (Numerics, NonFiniteParametersCountAsTheirDefaults)
+{
+    // Whatever a host sends, a parameter that is not a number must not silence
+    // the track: the engine hears its default, and takes up the next real value
+    // from there.
+    const auto nan = std::numeric_limits<float>::quiet_NaN();
+    const auto inf = std::numeric_limits<float>::infinity();
+    struct Case
+    {
+        const char* id;
+        float bad, later;
+    };
+    const Case cases[] = {
+        { ids::mix, nan, 0.7f },          { ids::outGain, nan, -6 },       { ids::width, inf, 0.2f },
+        { ids::feedback, nan, 0.8f },     { ids::delayMs, nan, 20 },       { ids::lockRing, nan, 300 },
+        { ids::lockRing, inf, 300 },      { ids::filterHz, -inf, 3000 },   { ids::filterRes, nan, 0.5f },
+        { ids::filterEnv, nan, 2 },       { ids::scDuck, nan, 1 },         { ids::scAttack, nan, 50 },
+        { ids::scRelease, inf, 500 },     { ids::inGain, nan, 6 },         { ids::lockSat, nan, 1 },
+        { ids::lockTimeOffset, inf, -20 }, { ids::division, nan, 2 },      { ids::filterType, nan, 2 },
+        { ids::sync, nan, 0 },            { ids::pingPong, nan, 1 },
+    };
+
+    const auto input = ProcessorHarness::noise (2, 24000, 0.5f, 6);
+    for (const auto& c : cases)
+    {
+        // The loop is locked, so the ring, saturation and loop time are heard too.
+        auto bad = lockedNoiseLoop ({ { ids::lockJitter, 1 } });
+        auto good = lockedNoiseLoop ({ { ids::lockJitter, 1 } });
+        auto* parameter = bad->processor->presetState.getParameter (c.id);
+        bad->processor->presetState.getRawParameterValue (c.id)->store (c.bad);
+        const auto defaultValue = parameter->convertFrom0to1 (parameter->getDefaultValue());
+        good->set (c.id, defaultValue);
+
+        for (int phase = 0; phase < 2; ++phase)
+        {
+            if (phase == 1)
+            {
+                bad->set (c.id, c.later);
+                good->set (c.id, c.later);
+            }
+            const auto a = bad->run (input, 333);
+            const auto b = good->run (input, 333);
+            for (int ch = 0; ch < 2; ++ch)
+                ASSERT_EQ (std::memcmp (a.getReadPointer (ch), b.getReadPointer (ch), sizeof (float) * (size_t) a.getNumSamples()), 0)
+                    << c.id << " = " << c.bad << (phase == 0 ? "" : ", then a real value") << ", channel " << ch;
+        }
+    }
 }
 
 //==============================================================================
@@ -599,12 +771,12 @@ TEST (SteadyBlocks, MatchTheFrameLoopBitForBit)
 
     for (const auto& c : cases)
     {
+        // A filter envelope too shallow to move the cutoff by a float step keeps
+        // every block of the second engine in the frame loop, and changes no bit.
         std::unique_ptr<ProcessorHarness> h[2];
         for (int path = 0; path < 2; ++path)
-        {
             h[path] = engine (c.settings, c.rate, c.channels, c.sidechainChannels);
-            h[path]->processor->steadyBlockShortcut = path == 0;
-        }
+        h[1]->processor->presetState.getRawParameterValue (ids::filterEnv)->store (1.0e-9f);
 
         const auto part = (int) c.rate;
         const auto sidechain = ProcessorHarness::noise (std::max (1, c.sidechainChannels), 2 * part, 0.7f, 3);
@@ -627,5 +799,157 @@ TEST (SteadyBlocks, MatchTheFrameLoopBitForBit)
                                         sizeof (float) * (size_t) out[0][stage].getNumSamples()),
                            0)
                     << c.description << ", stage " << stage << ", channel " << ch;
+    }
+}
+
+//==============================================================================
+TEST (EngineProperties, NoDropoutWhereTheLineWrapsAtAnyTempoDivisionAndRate)
+{
+    // A steady cosine through the wet path while the delay glides from one
+    // tempo and division to the next. Each delay time is checked where its
+    // read wraps round the end of the line, once the line is full and the
+    // glide has settled; settings are taken in the order their wraps come up,
+    // so that one run serves them all.
+    const float quarterNotes[] = { 0.25f, 1.0f / 3.0f, 0.375f, 0.5f, 2.0f / 3.0f, 0.75f, 1.0f, 4.0f / 3.0f, 1.5f, 2.0f, 4.0f };
+    constexpr int margin = 16;
+
+    for (const auto rate : { 44100.0, 48000.0, 88200.0, 96000.0, 192000.0 })
+    {
+        ProcessorHarness h (rate, 1);
+        for (const auto& [id, value] : Settings { { ids::sync, 1 }, { ids::feedback, 0 }, { ids::mix, 1 } })
+            h.set (id, value);
+        h.prepare (rate);
+
+        const auto lineLength = (int) std::ceil (rate * 4.0) + 2;
+        const auto glide = (int) (rate * 0.15);
+        const auto hz = 1760.0 * rate / lineLength; // at its peak wherever the line wraps
+
+        struct Setting
+        {
+            int bpm, division;
+        };
+        std::vector<Setting> settings;
+        std::set<std::pair<int, size_t>> byWrap; // (frame of the wrap within the line, setting)
+        std::set<double> seen;
+        for (int bpm = 20; bpm <= 300; ++bpm)
+            for (int division = 0; division < 11; ++division)
+            {
+                const auto ms = std::min (4000.0, (double) quarterNotes[division] * 60000.0 / bpm);
+                if (! seen.insert (ms).second)
+                    continue;
+                byWrap.insert ({ std::min ((int) (ms * rate / 1000.0), lineLength - 2), settings.size() });
+                settings.push_back ({ bpm, division });
+            }
+
+        std::vector<float> cosine ((size_t) lineLength);
+        for (int t = 0; t < lineLength; ++t)
+            cosine[(size_t) t] = (float) std::cos (2.0 * juce::MathConstants<double>::pi * hz * t / rate);
+        const auto twoCos = 2.0 * std::cos (2.0 * juce::MathConstants<double>::pi * hz / rate);
+
+        int64_t frame = 0;
+        juce::AudioBuffer<float> block (1, 4096);
+        const auto runTo = [&] (int64_t end, int64_t checkFrom, const Setting* s)
+        {
+            float previous[2] = { 0.0f, 0.0f };
+            for (; frame < end;)
+            {
+                const auto n = (int) std::min<int64_t> (4096, end - frame);
+                block.setSize (1, n, false, false, true);
+                for (int t = 0; t < n; ++t)
+                    block.setSample (0, t, cosine[(size_t) ((frame + t) % lineLength)]);
+                h.process (block);
+                for (int t = 0; t < n; ++t)
+                {
+                    const auto x = block.getSample (0, t);
+                    if (frame + t >= checkFrom + 2)
+                    {
+                        const auto broken = std::abs ((double) previous[0] + x - twoCos * previous[1]);
+                        ASSERT_LT (broken, 0.02) << rate << " Hz, " << s->bpm << " BPM, division " << s->division
+                                                 << ", frame " << frame + t;
+                    }
+                    previous[0] = previous[1];
+                    previous[1] = x;
+                }
+                frame += n;
+            }
+        };
+
+        runTo (lineLength, lineLength, nullptr); // the line fills with the cosine
+        while (! byWrap.empty())
+        {
+            const auto earliest = frame + glide + 2 * margin;
+            auto next = byWrap.lower_bound ({ (int) (earliest % lineLength), 0 });
+            auto cycle = earliest - earliest % lineLength;
+            if (next == byWrap.end())
+            {
+                next = byWrap.begin();
+                cycle += lineLength;
+            }
+            const auto& s = settings[next->second];
+            const auto wrap = cycle + next->first;
+            byWrap.erase (next);
+
+            h.playHead.bpm = s.bpm;
+            h.set (ids::division, (float) s.division);
+            runTo (wrap + margin, wrap - margin, &s);
+            if (HasFatalFailure())
+                return;
+        }
+    }
+}
+
+TEST (EngineProperties, OutputIsFiniteAndBoundedForAnySettings)
+{
+    // Every parameter at random, a third of them not numbers, through the host
+    // state and through automation, with full-scale noise: the output stays
+    // finite and within what the gains can reach (input +12 dB, feedback 0.95,
+    // ring, width, a resonant filter and +18 dB out, a few tens of thousands).
+    const auto nan = std::numeric_limits<float>::quiet_NaN();
+    const float hostile[] = { nan, std::numeric_limits<float>::infinity(), -std::numeric_limits<float>::infinity() };
+    juce::Random random (17);
+
+    for (int trial = 0; trial < 24; ++trial)
+    {
+        const double rates[] = { 44100.0, 48000.0, 96000.0, 192000.0 };
+        auto h = engine ({}, rates[trial % 4], 1 + trial % 2, trial % 3);
+        auto& p = *h->processor;
+
+        const auto randomise = [&] (bool throughState)
+        {
+            juce::MemoryBlock state;
+            p.getStateInformation (state);
+            auto xml = juce::AudioProcessor::getXmlFromBinary (state.getData(), (int) state.getSize());
+            for (auto* parameter : p.getParameters())
+            {
+                auto* ranged = dynamic_cast<juce::RangedAudioParameter*> (parameter);
+                const auto value = random.nextFloat() < 0.3f ? hostile[random.nextInt (3)]
+                                                             : ranged->convertFrom0to1 (random.nextFloat());
+                if (! throughState)
+                    p.presetState.getRawParameterValue (ranged->getParameterID())->store (value);
+                else if (auto* child = xml->getChildByAttribute ("id", ranged->getParameterID()))
+                    child->setAttribute ("value", value);
+            }
+            if (throughState)
+            {
+                juce::MemoryBlock changed;
+                juce::AudioProcessor::copyXmlToBinary (*xml, changed);
+                p.setStateInformation (changed.getData(), (int) changed.getSize());
+            }
+        };
+
+        randomise (true);
+        for (int part = 0; part < 4; ++part)
+        {
+            if (part > 0)
+                randomise (part % 2 == 0);
+            const auto out = h->run (ProcessorHarness::noise (h->channels, (int) (h->sampleRate * 0.1), 1.0f, trial * 4 + part),
+                                     1 + random.nextInt (4096),
+                                     nullptr);
+            for (int c = 0; c < out.getNumChannels(); ++c)
+                for (int i = 0; i < out.getNumSamples(); ++i)
+                    ASSERT_TRUE (std::isfinite (out.getSample (c, i)) && std::abs (out.getSample (c, i)) < 1.0e5f)
+                        << "trial " << trial << ", part " << part << ", channel " << c << ", sample " << i << ": "
+                        << out.getSample (c, i);
+        }
     }
 }

@@ -14,6 +14,12 @@ namespace
 using kelvane::frame::finiteOrZero;
 constexpr float halfPi = 1.5707964f;
 
+// How far a locked loop may lengthen per frame. Lengthening by a whole sample
+// per frame would hold the read position on one sample, which the loop would
+// then record over itself as a stretch of silence; at half a sample the loop
+// plays on at half speed while it grows, an octave down, like a tape slowing.
+constexpr float maxLoopGrowth = 0.5f;
+
 float onOff (bool on) noexcept
 {
     return on ? 1.0f : 0.0f;
@@ -69,7 +75,15 @@ DelayProcessor::DelayProcessor()
                                 .withInput ("Sidechain", juce::AudioChannelSet::stereo(), false)),
       presetState (*this, &undoManager, kelvane::stateType, createParameterLayout())
 {
-    const auto value = [this] (const char* id) { return presetState.getRawParameterValue (id); };
+    static_assert (sizeof (Smoothers) == std::tuple_size_v<decltype (Smoothers::all (smoothers))> * sizeof (LinearSmoother),
+                   "a smoother is missing from Smoothers::all");
+
+    const auto value = [this] (const char* id)
+    {
+        const auto* parameter = presetState.getParameter (id);
+        return EngineParameter { presetState.getRawParameterValue (id),
+                                 parameter->convertFrom0to1 (parameter->getDefaultValue()) };
+    };
     namespace ids = kelvane::ids;
 
     inGainValue = value (ids::inGain);
@@ -249,12 +263,6 @@ float DelayProcessor::loopTargetSamples (bool lockOn) const
     return std::round (s);
 }
 
-float DelayProcessor::currentLoopLength (bool lockOn) const
-{
-    const auto v = smoothers.loopSamples.getCurrentValue();
-    return lockOn ? std::min (capturedLoopSamples, v) : v;
-}
-
 //==============================================================================
 void DelayProcessor::prepareToPlay (double sampleRate, int)
 {
@@ -265,7 +273,7 @@ void DelayProcessor::prepareToPlay (double sampleRate, int)
 
     const bool lockOn = switchOn (params.lock);
     const auto oldLength = bufferLength;
-    const auto oldLoop = roundedAndClamped (currentLoopLength (lockOn), oldLength - 2);
+    const auto oldLoop = roundedAndClamped (effectiveLoopSamples, oldLength - 2);
     const auto oldDelay = roundedAndClamped (smoothers.delaySamples.getCurrentValue(), oldLength - 2);
     const bool rateChanged = sampleRate != currentSampleRate && oldLength > 2;
     const auto newLength = std::min (maxLineSamples, (int) std::ceil (sampleRate * 4000.0 / 1000.0) + 2);
@@ -292,7 +300,8 @@ void DelayProcessor::prepareToPlay (double sampleRate, int)
         outputPeak[c].store (0.0f);
     }
 
-    setSmootherRampLengths (sampleRate);
+    for (auto* smoother : Smoothers::all (smoothers))
+        smoother->setRampLength (sampleRate);
 
     const auto echoRate = std::max (sampleRate, 1.0);
     if (! (lockOn && echoRate == lockEcho.getSampleRate()))
@@ -322,6 +331,7 @@ void DelayProcessor::prepareToPlay (double sampleRate, int)
     startLoop = std::clamp (startLoop, 1.0f, (float) (newLength - 2));
 
     smoothers.loopSamples.setCurrentAndTargetValue (startLoop);
+    effectiveLoopSamples = startLoop;
     if (! keepLoop)
         capturedLoopSamples = startLoop;
 }
@@ -349,21 +359,6 @@ void DelayProcessor::resampleLockedLines (double sampleRate, int oldLength, int 
         writeStretched (loopLine.getWritePointer (c), newLength, loopCopy[c], newLoop);
         writeStretched (delayLine.getWritePointer (c), newLength, delayCopy[c], newDelay);
     }
-}
-
-void DelayProcessor::setSmootherRampLengths (double sampleRate)
-{
-    auto& s = smoothers;
-    const std::pair<Smoother*, double> ramps[] = {
-        { &s.delaySamples, 0.15 }, { &s.feedbackGain, 0.03 }, { &s.dryGain, 0.03 },   { &s.wetGain, 0.03 },
-        { &s.lockMix, 0.04 },      { &s.loopSamples, 0.15 },  { &s.satAmount, 0.03 }, { &s.ringHz, 0.05 },
-        { &s.ringOn, 0.03 },       { &s.bypassMix, 0.05 },    { &s.pingPongMix, 0.02 }, { &s.widthAmount, 0.03 },
-        { &s.envOctaves, 0.03 },   { &s.cutoffHz, 0.05 },     { &s.resonance, 0.05 }, { &s.hpWeight, 0.05 },
-        { &s.lpWeight, 0.05 },     { &s.notchWeight, 0.05 },  { &s.duckDepth, 0.03 }, { &s.sourceGain, 0.02 },
-        { &s.outputGain, 0.03 },
-    };
-    for (auto [smoother, seconds] : ramps)
-        smoother->reset (sampleRate, seconds);
 }
 
 // The targets every smoother takes from the parameters, apart from the delay
@@ -398,30 +393,27 @@ void DelayProcessor::setSmootherTargets (bool lockOn)
 
 void DelayProcessor::jumpSmoothersToTargets()
 {
-    auto& s = smoothers;
-    for (auto* smoother : { &s.feedbackGain, &s.dryGain, &s.wetGain, &s.lockMix, &s.satAmount, &s.ringHz, &s.ringOn,
-                            &s.bypassMix, &s.pingPongMix, &s.widthAmount, &s.duckDepth, &s.sourceGain, &s.outputGain,
-                            &s.envOctaves, &s.cutoffHz, &s.resonance, &s.hpWeight, &s.lpWeight, &s.notchWeight })
+    for (auto* smoother : Smoothers::all (smoothers))
         smoother->setCurrentAndTargetValue (smoother->getTargetValue());
 }
 
 //==============================================================================
 void DelayProcessor::updateHostTempo()
 {
-    hostPlaying.store (true, std::memory_order_relaxed);
+    bool playing = true;
+    if (auto* head = getPlayHead())
+    {
+        if (const auto position = head->getPosition(); position.hasValue())
+        {
+            if (const auto bpm = position->getBpm(); bpm.hasValue() && std::isfinite (*bpm) && *bpm > 0.0)
+                hostBpm.exchange (*bpm);
+            playing = position->getIsPlaying();
+        }
+    }
 
-    auto* head = getPlayHead();
-    if (head == nullptr)
-        return;
-
-    const auto position = head->getPosition();
-    if (! position.hasValue())
-        return;
-
-    if (const auto bpm = position->getBpm(); bpm.hasValue() && std::isfinite (*bpm) && *bpm > 0.0)
-        hostBpm.exchange (*bpm);
-
-    hostPlaying.store (position->getIsPlaying(), std::memory_order_relaxed);
+    // One store: the editor reads the flag at any moment, and a stopped host
+    // must never show as playing in between.
+    hostPlaying.store (playing, std::memory_order_relaxed);
 }
 
 void DelayProcessor::applyInputGain (juce::AudioBuffer<float>& main, int numChannels)
@@ -459,6 +451,7 @@ void DelayProcessor::handleLockEdge (bool lockOn, bool pingOn)
         smoothers.delaySamples.setCurrentAndTargetValue (captured);
         smoothers.loopSamples.setCurrentAndTargetValue (captured);
         capturedLoopSamples = captured;
+        effectiveLoopSamples = captured;
         capturedPingPong = pingOn;
     }
 
@@ -548,10 +541,6 @@ void DelayProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiB
 
     if (! std::isfinite (detectorEnvelope))
         detectorEnvelope = 0.0;
-    // A non-finite ring frequency (a host can send one) would otherwise leave the
-    // oscillator's phase stuck at NaN, silencing the ring modulator for good.
-    if (! std::isfinite (ringPhase))
-        ringPhase = 0.0;
 
     auto frames = processFrames (main, detector, n, lockOn, pingOn, jitterOn);
 
@@ -559,7 +548,7 @@ void DelayProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiB
     displayCutoffHz.store (numSamples > 0 ? frames.lastCutoffHz : parameter (params.filterHz), std::memory_order_relaxed);
     envelopeActivity.store (frames.activityMax, std::memory_order_relaxed);
     samplesProcessed.fetch_add (numSamples);
-    publishedLoopSamples = currentLoopLength (lockOn);
+    publishedLoopSamples = effectiveLoopSamples;
     publishedLockMix.store (smoothers.lockMix.getCurrentValue(), std::memory_order_relaxed);
 
     snapshotCountdown -= numSamples;
@@ -599,12 +588,12 @@ kelvane::frame::DetectorSource DelayProcessor::detectorSource (juce::AudioBuffer
 DelayProcessor::FrameResults DelayProcessor::processFrames (juce::AudioBuffer<float>& main, const kelvane::frame::DetectorSource& detector,
                                                             int n, bool lockOn, bool pingOn, bool jitterOn)
 {
-    if (steadyBlockShortcut && isSteady (lockOn, jitterOn, detector))
+    if (isSteady (jitterOn))
         return n == 2 ? processSteadyFrames<2> (main, detector) : processSteadyFrames<1> (main, detector);
 
     // Most other blocks still run with every smoother settled: then each value
     // is a constant for the whole block, which is exactly what the ramps would return.
-    const bool settled = smoothersSettled();
+    const bool settled = smoothers.settled();
     if (n == 2)
         return settled ? processFramesFor<2, true> (main, detector, lockOn, pingOn, jitterOn)
                        : processFramesFor<2, false> (main, detector, lockOn, pingOn, jitterOn);
@@ -618,27 +607,15 @@ float DelayProcessor::cutoffCeiling() const noexcept
     return (float) currentSampleRate * 0.49f;
 }
 
-bool DelayProcessor::smoothersSettled() const noexcept
+// Steady: every smoother settled, the lock and its fade off, the filter
+// envelope at zero and the lock echo silent. The frame loop's stages for the
+// lock, the ring modulator, the echo, ducking and the envelope would then leave
+// every sample and every bit of state as it is.
+bool DelayProcessor::isSteady (bool jitterOn) const noexcept
 {
     const auto& s = smoothers;
-    for (const auto* smoother : { &s.delaySamples, &s.feedbackGain, &s.dryGain, &s.wetGain, &s.lockMix, &s.loopSamples,
-                                  &s.satAmount, &s.ringHz, &s.ringOn, &s.bypassMix, &s.pingPongMix, &s.widthAmount,
-                                  &s.envOctaves, &s.cutoffHz, &s.resonance, &s.hpWeight, &s.lpWeight, &s.notchWeight,
-                                  &s.duckDepth, &s.sourceGain, &s.outputGain })
-        if (smoother->isSmoothing())
-            return false;
-    return true;
-}
-
-// Steady: settled, unlocked and with the lock's fade, ring modulator, echo,
-// ducking and filter envelope all contributing exactly nothing. The frame loop's stages
-// for those would leave every sample and every bit of state as it is.
-bool DelayProcessor::isSteady (bool lockOn, bool jitterOn, const kelvane::frame::DetectorSource& detector) const noexcept
-{
-    const auto& s = smoothers;
-    return ! lockOn && s.lockMix.getTargetValue() == 0.0f && s.envOctaves.getTargetValue() == 0.0f
-           && std::isfinite (s.duckDepth.getTargetValue()) && std::isfinite (detector.attack)
-           && std::isfinite (detector.release) && lockEcho.isSilent (false, jitterOn) && smoothersSettled();
+    return s.settled() && s.lockMix.getTargetValue() == 0.0f && s.envOctaves.getTargetValue() == 0.0f
+           && lockEcho.isSilent (false, jitterOn);
 }
 
 kelvane::frame::LineFrame DelayProcessor::steadyLineFrame() const noexcept
@@ -751,6 +728,7 @@ DelayProcessor::FrameResults DelayProcessor::processSteadyFrames (juce::AudioBuf
     }
 
     keepRunningState (run);
+    effectiveLoopSamples = frame.loopLength;
 
     FrameResults results;
     results.lastCutoffHz = numSamples > 0 ? cutoff : parameter (params.filterHz);
@@ -763,7 +741,7 @@ DelayProcessor::FrameResults DelayProcessor::processFramesFor (juce::AudioBuffer
 {
     using namespace kelvane::frame;
     auto s = smoothers;
-    const auto next = [] (Smoother& smoother)
+    const auto next = [] (LinearSmoother& smoother)
     {
         if constexpr (settled)
             return smoother.getTargetValue();
@@ -772,6 +750,7 @@ DelayProcessor::FrameResults DelayProcessor::processFramesFor (juce::AudioBuffer
     };
     auto run = runningState();
     auto captured = capturedLoopSamples;
+    auto effectiveLoop = effectiveLoopSamples;
     const auto numSamples = main.getNumSamples();
     const auto length = bufferLength;
     float* const x[2] = { main.getWritePointer (0), main.getWritePointer (n > 1 ? 1 : 0) };
@@ -807,9 +786,10 @@ DelayProcessor::FrameResults DelayProcessor::processFramesFor (juce::AudioBuffer
         auto loopLength = next (s.loopSamples);
         if (lockOn)
         {
-            loopLength = std::min (captured, loopLength);
+            loopLength = std::min ({ captured, loopLength, effectiveLoop + maxLoopGrowth });
             captured = std::min (captured + 1.0f, maxLoop);
         }
+        effectiveLoop = loopLength;
         const auto sourceGain = next (s.sourceGain);
         const auto dryGain = next (s.dryGain);
         const auto wetGain = next (s.wetGain);
@@ -880,6 +860,7 @@ DelayProcessor::FrameResults DelayProcessor::processFramesFor (juce::AudioBuffer
 
     smoothers = s;
     capturedLoopSamples = captured;
+    effectiveLoopSamples = effectiveLoop;
     keepRunningState (run);
     return results;
 }

@@ -4,10 +4,12 @@
 #include "processor/DisplayFeed.h"
 #include "processor/FrameStages.h"
 #include "processor/InputGainRamp.h"
+#include "processor/LinearSmoother.h"
 #include "processor/LockEcho.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
+#include <array>
 #include <atomic>
 #include <cstdint>
 
@@ -79,50 +81,74 @@ public:
     std::atomic<int64_t> samplesProcessed { 0 };
 
 private:
+    // A parameter as the engine reads it: a value that is not a number (automation,
+    // host state or a preset can bring one) counts as the parameter's default.
+    struct EngineParameter
+    {
+        std::atomic<float>* value = nullptr;
+        float fallback = 0.0f;
+    };
+
     InputGainRamp inputGainRamp;
-    std::atomic<float>* inGainValue = nullptr;
+    EngineParameter inGainValue;
 
 public:
     juce::UndoManager undoManager { 30000, 30 };
     kelvane::PresetState presetState;
-    // Tests switch this off to hold the steady blocks' shortcut against the frame loop.
-    bool steadyBlockShortcut = true;
 
 private:
-    using Smoother = juce::SmoothedValue<float, juce::ValueSmoothingTypes::Linear>;
-
     struct ParameterValues
     {
-        std::atomic<float>* delayMs = nullptr;
-        std::atomic<float>* feedback = nullptr;
-        std::atomic<float>* mix = nullptr;
-        std::atomic<float>* sync = nullptr;
-        std::atomic<float>* division = nullptr;
-        std::atomic<float>* lock = nullptr;
-        std::atomic<float>* lockSat = nullptr;
-        std::atomic<float>* lockRing = nullptr;
-        std::atomic<float>* lockJitter = nullptr;
-        std::atomic<float>* lockTimeOffset = nullptr;
-        std::atomic<float>* pingPong = nullptr;
-        std::atomic<float>* width = nullptr;
-        std::atomic<float>* srcMute = nullptr;
-        std::atomic<float>* outGain = nullptr;
-        std::atomic<float>* scDuck = nullptr;
-        std::atomic<float>* scAttack = nullptr;
-        std::atomic<float>* scRelease = nullptr;
-        std::atomic<float>* scSource = nullptr;
-        std::atomic<float>* filterEnv = nullptr;
-        std::atomic<float>* filterHz = nullptr;
-        std::atomic<float>* filterRes = nullptr;
-        std::atomic<float>* filterType = nullptr;
-        std::atomic<float>* bypass = nullptr;
+        EngineParameter delayMs;
+        EngineParameter feedback;
+        EngineParameter mix;
+        EngineParameter sync;
+        EngineParameter division;
+        EngineParameter lock;
+        EngineParameter lockSat;
+        EngineParameter lockRing;
+        EngineParameter lockJitter;
+        EngineParameter lockTimeOffset;
+        EngineParameter pingPong;
+        EngineParameter width;
+        EngineParameter srcMute;
+        EngineParameter outGain;
+        EngineParameter scDuck;
+        EngineParameter scAttack;
+        EngineParameter scRelease;
+        EngineParameter scSource;
+        EngineParameter filterEnv;
+        EngineParameter filterHz;
+        EngineParameter filterRes;
+        EngineParameter filterType;
+        EngineParameter bypass;
     };
 
     struct Smoothers
     {
-        Smoother delaySamples, feedbackGain, dryGain, wetGain, lockMix, loopSamples, satAmount,
-            ringHz, ringOn, bypassMix, pingPongMix, widthAmount, envOctaves, cutoffHz, resonance,
-            hpWeight, lpWeight, notchWeight, duckDepth, sourceGain, outputGain;
+        LinearSmoother delaySamples { 0.15 }, feedbackGain { 0.03 }, dryGain { 0.03 }, wetGain { 0.03 },
+            lockMix { 0.04 }, loopSamples { 0.15 }, satAmount { 0.03 }, ringHz { 0.05 }, ringOn { 0.03 },
+            bypassMix { 0.05 }, pingPongMix { 0.02 }, widthAmount { 0.03 }, envOctaves { 0.03 }, cutoffHz { 0.05 },
+            resonance { 0.05 }, hpWeight { 0.05 }, lpWeight { 0.05 }, notchWeight { 0.05 }, duckDepth { 0.03 },
+            sourceGain { 0.02 }, outputGain { 0.03 };
+
+        // Every smoother above. The constructor asserts that none is missing.
+        template <typename Self>
+        static auto all (Self& self) noexcept
+        {
+            return std::array { &self.delaySamples, &self.feedbackGain, &self.dryGain,     &self.wetGain,
+                                &self.lockMix,      &self.loopSamples,  &self.satAmount,   &self.ringHz,
+                                &self.ringOn,       &self.bypassMix,    &self.pingPongMix, &self.widthAmount,
+                                &self.envOctaves,   &self.cutoffHz,     &self.resonance,   &self.hpWeight,
+                                &self.lpWeight,     &self.notchWeight,  &self.duckDepth,   &self.sourceGain,
+                                &self.outputGain };
+        }
+
+        bool settled() const noexcept
+        {
+            const auto each = all (*this);
+            return std::none_of (each.begin(), each.end(), [] (const LinearSmoother* s) { return s->isSmoothing(); });
+        }
     };
 
     // What the frame loops carry from frame to frame. They work on a block-local
@@ -162,6 +188,7 @@ private:
     double currentSampleRate = 44100.0;
     Smoothers smoothers;
     float capturedLoopSamples = 1.0f;
+    float effectiveLoopSamples = 1.0f;
     bool wasLocked = false;
     int snapshotCountdown = 0;
     bool capturedPingPong = false;
@@ -171,15 +198,17 @@ private:
     float svfIc1[2] {};
     float svfIc2[2] {};
 
-    float parameter (std::atomic<float>* value) const noexcept { return value->load (std::memory_order_relaxed); }
-    bool switchOn (std::atomic<float>* value) const noexcept { return parameter (value) > 0.5f; }
+    static float parameter (const EngineParameter& p) noexcept
+    {
+        const auto value = p.value->load (std::memory_order_relaxed);
+        return std::isfinite (value) ? value : p.fallback;
+    }
+    static bool switchOn (const EngineParameter& p) noexcept { return parameter (p) > 0.5f; }
 
     static void addMissingParameter (juce::ValueTree& tree, const char* id);
     float delayTargetSamples (bool lockOn) const;
     float loopTargetSamples (bool lockOn) const;
-    float currentLoopLength (bool lockOn) const;
     void resampleLockedLines (double sampleRate, int oldLength, int newLength, int oldLoop, int oldDelay);
-    void setSmootherRampLengths (double sampleRate);
     void setSmootherTargets (bool lockOn);
     void jumpSmoothersToTargets();
     void updateHostTempo();
@@ -190,12 +219,11 @@ private:
     void publishSnapshot();
     FrameResults processFrames (juce::AudioBuffer<float>& main, const kelvane::frame::DetectorSource& detector, int n,
                                 bool lockOn, bool pingOn, bool jitterOn);
-    bool smoothersSettled() const noexcept;
     float cutoffCeiling() const noexcept;
     RunningState runningState() const noexcept;
     void keepRunningState (const RunningState& state) noexcept;
     LinePointers linePointers() noexcept;
-    bool isSteady (bool lockOn, bool jitterOn, const kelvane::frame::DetectorSource& detector) const noexcept;
+    bool isSteady (bool jitterOn) const noexcept;
     kelvane::frame::LineFrame steadyLineFrame() const noexcept;
     kelvane::frame::OutputStage steadyOutputStage() const noexcept;
     template <int n>

@@ -28,7 +28,13 @@ inline float readLine (const float* line, int writePosition, float distance, int
 {
     auto pos = (float) writePosition - distance;
     if (pos < 0.0f)
+    {
         pos += (float) length;
+        // A position a hair below zero rounds up to the length itself: that is
+        // the line's first sample, not one past its end.
+        if (pos >= (float) length)
+            pos = 0.0f;
+    }
 
     const auto i0 = (int) pos;
     const auto i1 = i0 + 1 == length ? 0 : i0 + 1;
