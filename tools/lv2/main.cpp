@@ -11,6 +11,9 @@
 // - the plug-in's class is the generic one, not a delay;
 // - the plug-in is not declared a project although it has a maintainer and a release;
 // - an empty vendor e-mail becomes a link to the description file itself;
+// - the sidechain's audio ports are marked optional to connect, but the wrapper
+//   reads every audio input it has, so a host that left them unconnected would
+//   crash it; hosts give unconnected inputs silence instead;
 // - the program property its manifest uses is not defined;
 // - its editor lists a feature as extension data and extension data as a feature.
 // Parameters keep the port properties that mark choices and switches: the
@@ -110,6 +113,8 @@ void correctPlugin (std::string& turtle)
     const auto subject = "<" + pluginUri (turtle) + ">\n";
     replaceOnce (turtle, subject + "\tui:ui", subject + "\ta lv2:DelayPlugin , doap:Project ;\n\tui:ui");
     replaceOnce (turtle, "\t\tfoaf:mbox <> ;\n", "");
+    for (int sidechainChannel = 0; sidechainChannel < 2; ++sidechainChannel)
+        replaceOnce (turtle, "\t\tlv2:portProperty lv2:connectionOptional ;\n", "");
     turtle += additions;
 }
 
