@@ -18,13 +18,7 @@ started=$SECONDS
 bash scripts/install.sh
 echo
 work=$(mktemp -d)
-jack=
-jalv=
-cleanup() {
-    for pid in $jalv $jack; do kill "$pid" 2>/dev/null || true; done
-    rm -rf "$work"
-}
-trap cleanup EXIT
+trap 'rm -rf "$work"' EXIT
 
 printf 'Debian packages for the hosts ... '
 kelvane_install_packages ardour jalv jackd2 > "$work/packages.log" 2>&1 || { echo FAILED; cat "$work/packages.log"; exit 1; }
@@ -113,34 +107,6 @@ for format in VST3 LV2; do
     echo "Ardour, $format: the impulse's echo at 375 ms and level; Mix 1 saved, read back ($mix) and heard after reopening (session attempt $attempt)."
 done
 
-# jalv on its own JACK server (JACK's dummy driver), named for this run.
-server="kelvane-check-$$"
-JACK_DEFAULT_SERVER=$server jackd --no-realtime -n "$server" -d dummy -r 48000 -p 1024 > "$work/jackd.log" 2>&1 &
-jack=$!
-export JACK_DEFAULT_SERVER=$server
-for _ in $(seq 50); do timeout 5 jack_lsp > /dev/null 2>&1 && break; sleep 0.2; done
-timeout 5 jack_lsp > /dev/null 2>&1 || fail "JACK's dummy server did not start" "$work/jackd.log"
-
-# jalv reads commands from its input and closes when the input ends.
-mkfifo "$work/jalv-commands"
-HOME="$home" LV2_PATH="$home/.lv2:/usr/lib/lv2" timeout -k 5 40 \
-    jalv -n kelvane https://quendra.audio/plugins/kelvane < "$work/jalv-commands" > "$work/jalv.log" 2>&1 &
-jalv=$!
-exec 3> "$work/jalv-commands"
-for _ in $(seq 100); do timeout 5 jack_lsp 2>/dev/null | grep -q '^kelvane:audio_out_2$' && break; sleep 0.2; done
-for connection in "system:capture_1 kelvane:audio_in_1" "system:capture_2 kelvane:audio_in_2" \
-                  "kelvane:audio_out_1 system:playback_1" "kelvane:audio_out_2 system:playback_2"; do
-    timeout 5 jack_connect $connection 2>> "$work/jalv.log" || fail "jalv's Kelvane could not be connected ($connection)" "$work/jalv.log"
-done
-sleep 3
-timeout 5 jack_lsp -c 2>/dev/null | grep -q '^kelvane:audio_out_1$' || fail "jalv's Kelvane left JACK" "$work/jalv.log"
-exec 3>&-
-status=0
-wait "$jalv" || status=$?
-jalv=
-if [ "$status" -ne 0 ] || grep -qiE 'error|fail|abort|segmentation' "$work/jalv.log" || ! grep -q 'Exiting' "$work/jalv.log"; then
-    fail "jalv exited with status $status or reported a problem" "$work/jalv.log"
-fi
-echo "jalv: Kelvane.lv2 loaded, connected to JACK's dummy driver, ran 3 s of audio and closed cleanly."
+bash tools/daw/jalv-check.sh "$home/.lv2"
 
 echo "All host checks passed in $((SECONDS - started)) s (including the install)."

@@ -185,6 +185,18 @@ TEST_F (Lv2Bundle, LilvListsThePluginWithItsAudioPortsLatencyAndEditor)
     EXPECT_TRUE (typesBySymbol["latency"].contains ("OutputPort")) << info;
 }
 
+// A real LV2 host, headless: jalv on a JACK server of its own (the dummy driver),
+// through the same script the DAW check runs.
+TEST_F (Lv2Bundle, JalvRunsAudioThroughItOnJacksDummyDriver)
+{
+    SKIP_WITHOUT ("jalv", "jalv");
+    SKIP_WITHOUT ("jackd", "jackd2");
+    const auto script = juce::File (KELVANE_SOURCE_DIR).getChildFile ("tools/daw/jalv-check.sh");
+    const auto run = runTool ({ "bash", script.getFullPathName(), bundle.getParentDirectory().getFullPathName() });
+    EXPECT_EQ (run.exitCode, 0) << run.output;
+    EXPECT_TRUE (run.output.contains ("closed cleanly")) << run.output;
+}
+
 // What the VST3 module tells a host about each parameter, the LV2 description
 // must tell too: name, range, default, unit, and the choices at their values.
 TEST_F (Lv2Bundle, DescribesEveryParameterAsTheProcessorDoes)
