@@ -62,12 +62,25 @@ for expected in 'name="Kelvane"' 'vendor="Quendra Audio"' 'category="Fx|Delay"' 
 done
 
 # ardour_step FORMAT STEP: one step of tools/daw/ardour-session.lua, its log in
-# $work/ardour-FORMAT-STEP.log; fails unless the step ran to its end.
+# $work/ardour-FORMAT-STEP.log; fails unless the step ran to its end. Ardour's
+# headless session tool at times corrupts its heap and aborts (glibc's "corrupted
+# size vs. prev_size", "munmap_chunk(): invalid pointer"), in about one process of
+# four that exports, just as often with a session holding no Kelvane at all; a
+# step that aborts so is run again, up to three times, and the aborts are counted.
+ardour_aborts=0
 ardour_step() {
-    local log="$work/ardour-$1-$2.log"
-    HOME="$home" KELVANE_SESSION_DIR="$work/session-$1" KELVANE_EXPORT_DIR="$work/exports-$1" KELVANE_FORMAT="$1" \
-        KELVANE_STEP="$2" timeout -k 10 180 ardour7-lua tools/daw/ardour-session.lua > "$log" 2>&1 \
-        && grep -q KELVANE-ARDOUR-OK "$log"
+    local log="$work/ardour-$1-$2.log" attempt status
+    for attempt in 1 2 3; do
+        status=0
+        [ "$2" = create ] && rm -rf "$work/session-$1"
+        HOME="$home" KELVANE_SESSION_DIR="$work/session-$1" KELVANE_EXPORT_DIR="$work/exports-$1" KELVANE_FORMAT="$1" \
+            KELVANE_STEP="$2" timeout -k 10 180 ardour7-lua tools/daw/ardour-session.lua > "$log" 2>&1 || status=$?
+        grep -q KELVANE-ARDOUR-OK "$log" && return 0
+        [ "$status" -eq 134 ] && grep -qE 'corrupted size|munmap_chunk|double free|free\(\): invalid' "$log" || return 1
+        ardour_aborts=$((ardour_aborts + 1))
+        cp "$log" "$log.abort$attempt"
+    done
+    return 1
 }
 
 # The defaults: Mix 0.5 (equal power, so dry and wet at 0.707), Feedback 0.4, and a
@@ -77,7 +90,6 @@ for format in VST3 LV2; do
     # Ardour at times takes a freshly scanned VST3 module for one changed since it
     # last looked and leaves it out until a rescan, as it asks a user to rescan.
     for attempt in 1 2 3 4; do
-        rm -rf "$work/session-$format"
         ardour_step "$format" create && break
         grep -q 'is not among the' "$work/ardour-$format-create.log" \
             || fail "the $format session could not be created" "$work/ardour-$format-create.log"
@@ -107,6 +119,7 @@ for format in VST3 LV2; do
     echo "Ardour, $format: the impulse's echo at 375 ms and level; Mix 1 saved, read back ($mix) and heard after reopening (session attempt $attempt)."
 done
 
+echo "Ardour's session tool aborted with a corrupted heap $ardour_aborts times; those steps ran again."
 bash tools/daw/jalv-check.sh "$home/.lv2"
 
 echo "All host checks passed in $((SECONDS - started)) s (including the install)."
