@@ -1,30 +1,102 @@
--- Run by ardour7-lua (Ardour's headless Lua session tool) with a JACK server running:
--- creates a session, finds Kelvane among the scanned VST3 plug-ins, inserts it on a
--- stereo track and lets the session roll for three seconds.
+-- Run by ardour7-lua (Ardour's headless Lua session tool) on Ardour's Dummy backend.
+-- KELVANE_FORMAT (VST3 or LV2) picks the plug-in; KELVANE_STEP picks what to do:
+--   create:   a session with a stereo track playing the check impulse into Kelvane
+--             (at its defaults), saved;
+--   set-mix:  the session reopened, Mix set to 1 (fully wet), saved;
+--   any other name: the session reopened, the VST3's Mix read back, and the
+--             session exported as KELVANE_EXPORT_DIR/NAME.wav, without saving.
+-- Each step is a process of its own: exporting and saving in one headless
+-- process at times corrupts Ardour's heap, with or without Kelvane in the session.
 
 local folder = assert (os.getenv ("KELVANE_SESSION_DIR"), "KELVANE_SESSION_DIR is not set")
-AudioEngine:set_backend ("JACK", "", "")
-local s = create_session (folder, "kelvane-check", 48000)
-assert (s, "no session")
-print ("engine running:", AudioEngine:running ())
-local listed = nil
-for p in ARDOUR.LuaAPI.list_plugins ():iter () do
-  if p.name == "Kelvane" and p.type == ARDOUR.PluginType.VST3 then listed = p end
+local exports = assert (os.getenv ("KELVANE_EXPORT_DIR"), "KELVANE_EXPORT_DIR is not set")
+local format = assert (os.getenv ("KELVANE_FORMAT"), "KELVANE_FORMAT is not set")
+local step = assert (os.getenv ("KELVANE_STEP"), "KELVANE_STEP is not set")
+local pluginType = format == "LV2" and ARDOUR.PluginType.LV2 or ARDOUR.PluginType.VST3
+local rate = 48000
+local wavAtSessionRate = "75969a1c-3133-4694-864b-a1fa50e43348" -- Ardour's "WAV @ session-rate" export preset
+
+-- Mix of the VST3 is its third parameter, 0 to 1 in the host's normalised value,
+-- which for Mix is the value itself.
+local vst3Mix = 2
+
+-- Sets Mix. An LV2 parameter is a property of the plug-in, which Ardour automates
+-- as a "plug-in property" (automation type 8, a type its Lua bindings do not
+-- name), found here by the property's URI.
+local function setMix (plugin, value)
+	if pluginType == ARDOUR.PluginType.VST3 then
+		assert (ARDOUR.LuaAPI.set_processor_param (plugin, vst3Mix, value), "Mix could not be set")
+		return
+	end
+	for id = 1, 4096 do
+		local control = plugin:to_automatable ():automation_control (Evoral.Parameter (8, 0, id), false)
+		if not control:isnil () and control:name ():find (":mix$") then
+			control:set_value (value, PBD.GroupControlDisposition.NoGroup)
+			return
+		end
+	end
+	error ("Ardour shows no Mix property of the LV2 plug-in")
 end
-assert (listed, "Kelvane is not among the VST3 plug-ins")
-print ("listed:", listed.name, "|", listed.creator, "|", listed.category, "| audio in", listed.n_inputs:n_audio (), "out", listed.n_outputs:n_audio ())
-local tracks = s:new_audio_track (2, 2, nil, 1, "Delay", ARDOUR.PresentationInfo.max_order, ARDOUR.TrackMode.Normal, true)
-local track = tracks:front ()
-local plugin = ARDOUR.LuaAPI.new_plugin (s, "Kelvane", ARDOUR.PluginType.VST3, "")
-assert (not plugin:isnil (), "Kelvane could not be instantiated")
-assert (track:add_processor_by_index (plugin, 0, nil, true) == 0, "Kelvane could not be inserted")
-plugin:activate ()
-local insert = plugin:to_insert ()
-print ("inserted:", plugin:display_name (), "parameters:", insert:plugin (0):parameter_count ())
-s:request_roll (ARDOUR.TransportRequestSource.TRS_UI)
-ARDOUR.LuaAPI.usleep (3000000)
-print ("ran for 3 s; engine running:", AudioEngine:running (), "plugin active:", plugin:active ())
-s:request_stop (false, false, ARDOUR.TransportRequestSource.TRS_UI)
-s:save_state ("", false, false, false, false, false)
+
+local function findKelvane (s)
+	for route in s:get_routes ():iter () do
+		for i = 0, 8 do
+			local processor = route:nth_plugin (i)
+			if processor:isnil () then break end
+			if processor:display_name () == "Kelvane" then return processor end
+		end
+	end
+	error ("the session holds no Kelvane")
+end
+
+local function export (s, name)
+	local e = s:simple_export ()
+	assert (e:set_preset (wavAtSessionRate), "no WAV export preset")
+	e:set_folder (exports)
+	e:set_name (name)
+	e:set_range (0, 3 * rate)
+	assert (e:check_outputs (), "the session has no output to export")
+	assert (e:run_export (), "the export failed")
+	print ("exported:", exports .. "/" .. name .. ".wav")
+end
+
+AudioEngine:set_backend ("None (Dummy)", "", "")
+
+if step == "create" then
+	local s = assert (create_session (folder, "kelvane-check", rate), "no session")
+	print ("engine running:", AudioEngine:running ())
+	local listed = nil
+	for p in ARDOUR.LuaAPI.list_plugins ():iter () do
+		if p.name == "Kelvane" and p.type == pluginType then listed = p end
+	end
+	assert (listed, "Kelvane is not among the " .. format .. " plug-ins")
+	print ("listed:", listed.name, "|", listed.creator, "|", listed.category, "| audio in", listed.n_inputs:n_audio (), "out", listed.n_outputs:n_audio ())
+
+	local track = s:new_audio_track (2, 2, nil, 1, "Delay", ARDOUR.PresentationInfo.max_order, ARDOUR.TrackMode.Normal, true):front ()
+	track:input ():disconnect_all (nil) -- only the impulse
+	local impulse = ARDOUR.LuaAPI.new_luaproc (s, "Kelvane Check Impulse")
+	assert (not impulse:isnil (), "the check impulse script is not installed")
+	assert (track:add_processor_by_index (impulse, 0, nil, true) == 0, "the impulse could not be inserted")
+	local plugin = ARDOUR.LuaAPI.new_plugin (s, "Kelvane", pluginType, "")
+	assert (not plugin:isnil (), "Kelvane could not be instantiated")
+	assert (track:add_processor_by_index (plugin, 1, nil, true) == 0, "Kelvane could not be inserted")
+	print ("inserted:", plugin:display_name ())
+	s:save_state ("", false, false, false, false, false)
+else
+	local s = assert (load_session (folder, "kelvane-check"), "the saved session does not open")
+	local plugin = findKelvane (s)
+	if step == "set-mix" then
+		setMix (plugin, 1.0)
+		ARDOUR.LuaAPI.usleep (500000) -- a few engine cycles carry the change to the plug-in
+		print ("mix set: 1")
+		s:save_state ("", false, false, false, false, false)
+	else
+		if pluginType == ARDOUR.PluginType.VST3 then
+			print ("mix read back:", (ARDOUR.LuaAPI.get_processor_param (plugin, vst3Mix)))
+		end
+		export (s, step)
+	end
+end
+
 close_session ()
 print ("KELVANE-ARDOUR-OK")

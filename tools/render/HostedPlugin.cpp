@@ -24,6 +24,39 @@ juce::String vst3IdFor (const juce::String& id)
     return juce::String ((juce::uint32) id.hashCode() & 0x7fffffffu);
 }
 
+// The LV2 wrapper publishes each parameter as a property named by its ID under
+// the plug-in's URI, which the framework's LV2 host reports as its designation.
+juce::String lv2IdFor (const juce::String& id)
+{
+    return "des:" KELVANE_LV2_URI ":" + id;
+}
+
+// The LV2 wrapper keeps the plug-in's state chunk as one text property, in the
+// framework's base-64 form; the framework's LV2 host hands the whole plug-in
+// state over as Turtle.
+const juce::String lv2StateProperty ("<" KELVANE_LV2_URI ":StateString>");
+
+juce::MemoryBlock chunkFromLv2State (const juce::String& turtle)
+{
+    const auto property = turtle.indexOf (lv2StateProperty);
+    const auto text = turtle.substring (property).fromFirstOccurrenceOf ("\"", false, false).upToFirstOccurrenceOf ("\"", false, false);
+    juce::MemoryBlock chunk;
+    if (property < 0 || ! chunk.fromBase64Encoding (text))
+        throw RenderError ("the plug-in returned no state");
+    return chunk;
+}
+
+juce::String lv2StateWith (const juce::MemoryBlock& chunk)
+{
+    return "@prefix lv2: <http://lv2plug.in/ns/lv2core#> .\n"
+           "@prefix pset: <http://lv2plug.in/ns/ext/presets#> .\n"
+           "@prefix state: <http://lv2plug.in/ns/ext/state#> .\n"
+           "<urn:quendra:kelvane:state>\n"
+           "\ta pset:Preset ;\n"
+           "\tlv2:appliesTo <" KELVANE_LV2_URI "> ;\n"
+           "\tstate:state [ " + lv2StateProperty + " \"" + chunk.toBase64Encoding() + "\" ] .\n";
+}
+
 std::string layoutName (const juce::AudioChannelSet& set)
 {
     return set.isDisabled() ? "none" : set.getDescription().toLowerCase().toStdString();
@@ -49,18 +82,10 @@ HostedPlugin::HostedPlugin (const juce::File& bundleIn, double sampleRate, int b
     if (! bundle.exists())
         throw RenderError ("plug-in not found: " + bundle.getFullPathName().toStdString());
 
-    juce::VST3PluginFormat format;
-    juce::OwnedArray<juce::PluginDescription> types;
-    format.findAllTypesForFile (types, bundle.getFullPathName());
-    if (types.isEmpty())
-        throw RenderError ("no VST3 plug-in could be loaded from " + bundle.getFullPathName().toStdString());
-
-    description = *types[0];
-    juce::String error;
-    plugin = format.createInstanceFromDescription (description, sampleRate, blockSize, error);
-    if (plugin == nullptr)
-        throw RenderError ("the plug-in in " + bundle.getFullPathName().toStdString() + " did not load: "
-                           + (error.isEmpty() ? std::string ("no reason given") : error.toStdString()));
+    if (isLv2())
+        loadLv2 (sampleRate, blockSize);
+    else
+        loadVst3 (sampleRate, blockSize);
 
     const auto ids = knownParameterIds();
     for (auto* parameter : plugin->getParameters())
@@ -68,10 +93,61 @@ HostedPlugin::HostedPlugin (const juce::File& bundleIn, double sampleRate, int b
         auto* hosted = dynamic_cast<juce::HostedAudioProcessorParameter*> (parameter);
         auto id = hosted != nullptr ? hosted->getParameterID() : juce::String (parameter->getParameterIndex());
         for (const auto& known : ids)
-            if (vst3IdFor (known) == id)
+            if (vst3IdFor (known) == id || id == lv2IdFor (known))
                 id = known;
         parameters.push_back ({ id, parameter, choicesOf (*parameter) });
     }
+}
+
+void HostedPlugin::loadVst3 (double sampleRate, int blockSize)
+{
+    juce::VST3PluginFormat format;
+    juce::OwnedArray<juce::PluginDescription> types;
+    format.findAllTypesForFile (types, bundle.getFullPathName());
+    if (types.isEmpty())
+        throw RenderError ("no VST3 plug-in could be loaded from " + bundle.getFullPathName().toStdString());
+
+    instantiate (format, *types[0], sampleRate, blockSize);
+}
+
+// The framework's LV2 host reads every bundle in the user's and the system's LV2
+// folders when it starts, and of two bundles holding the same plug-in the first
+// read wins, so a copy installed in ~/.lv2 would stand in for the bundle asked
+// for. The host therefore starts with an empty home folder, then reads the
+// bundle's own folder.
+void HostedPlugin::loadLv2 (double sampleRate, int blockSize)
+{
+    const auto home = juce::SystemStats::getEnvironmentVariable ("HOME", {});
+    const juce::TemporaryFile emptyHome;
+    setenv ("HOME", emptyHome.getFile().getFullPathName().toRawUTF8(), 1);
+    juce::LV2PluginFormat format;
+    setenv ("HOME", home.toRawUTF8(), 1);
+
+    const auto manifest = bundle.getChildFile ("manifest.ttl").loadFileAsString();
+    juce::OwnedArray<juce::PluginDescription> types;
+    for (const auto& uri : format.searchPathsForPlugins (juce::FileSearchPath (bundle.getParentDirectory().getFullPathName()), false))
+        if (manifest.contains ("<" + uri + ">"))
+            format.findAllTypesForFile (types, uri);
+    if (types.isEmpty())
+        throw RenderError ("no LV2 plug-in could be loaded from " + bundle.getFullPathName().toStdString());
+
+    instantiate (format, *types[0], sampleRate, blockSize);
+}
+
+void HostedPlugin::instantiate (juce::AudioPluginFormat& format, const juce::PluginDescription& type, double sampleRate,
+                                int blockSize)
+{
+    description = type;
+    juce::String error;
+    plugin = format.createInstanceFromDescription (description, sampleRate, blockSize, error);
+    if (plugin == nullptr)
+        throw RenderError ("the plug-in in " + bundle.getFullPathName().toStdString() + " did not load: "
+                           + (error.isEmpty() ? std::string ("no reason given") : error.toStdString()));
+}
+
+bool HostedPlugin::isLv2() const
+{
+    return bundle.hasFileExtension ("lv2");
 }
 
 juce::StringArray HostedPlugin::choicesOf (juce::AudioProcessorParameter& parameter)
@@ -92,6 +168,11 @@ void HostedPlugin::configureBuses (int mainChannels, int sidechainChannels)
     {
         return channels == 0 ? juce::AudioChannelSet::disabled() : juce::AudioChannelSet::canonicalChannelSet (channels);
     };
+
+    // An LV2 plug-in's audio inputs are all there and connected; an unused
+    // sidechain stays enabled and is fed silence.
+    if (isLv2() && sidechainChannels == 0)
+        sidechainChannels = 2;
 
     auto layout = plugin->getBusesLayout();
     layout.inputBuses.getReference (0) = setFor (mainChannels);
@@ -212,6 +293,8 @@ juce::MemoryBlock HostedPlugin::saveState()
 {
     juce::MemoryBlock hostState;
     plugin->getStateInformation (hostState);
+    if (isLv2())
+        return chunkFromLv2State (hostState.toString());
 
     juce::MemoryBlock component;
     const auto xml = juce::AudioProcessor::getXmlFromBinary (hostState.getData(), (int) hostState.getSize());
@@ -223,6 +306,13 @@ juce::MemoryBlock HostedPlugin::saveState()
 
 void HostedPlugin::restoreState (const juce::MemoryBlock& componentState)
 {
+    if (isLv2())
+    {
+        const auto turtle = lv2StateWith (componentState);
+        plugin->setStateInformation (turtle.toRawUTF8(), (int) turtle.getNumBytesAsUTF8());
+        return;
+    }
+
     juce::XmlElement hostState ("VST3PluginState");
     hostState.createNewChildElement ("IComponent")->addTextElement (componentState.toBase64Encoding());
 

@@ -7,9 +7,9 @@
 #include <memory>
 #include <ostream>
 
-// Kelvane loaded from its .vst3 bundle through VST3 hosting, the road a DAW
-// takes. Parameters are addressed by their string IDs, which the VST3 side
-// only knows as hashes.
+// Kelvane loaded from its .vst3 bundle through VST3 hosting or from its .lv2
+// bundle through LV2 hosting, the roads a DAW takes. Parameters are addressed by
+// their string IDs, which the VST3 side only knows as hashes.
 class HostedPlugin
 {
 public:
@@ -40,6 +40,10 @@ private:
         juce::StringArray choices; // empty for continuous parameters
     };
 
+    void loadVst3 (double sampleRate, int blockSize);
+    void loadLv2 (double sampleRate, int blockSize);
+    void instantiate (juce::AudioPluginFormat& format, const juce::PluginDescription& type, double sampleRate, int blockSize);
+    bool isLv2() const;
     const Parameter& find (const juce::String& id) const;
     static juce::StringArray choicesOf (juce::AudioProcessorParameter& parameter);
     void printLayouts (std::ostream& out);
