@@ -60,12 +60,13 @@ TEST_F (GraphiteLooks, ShareOneFrameBankAndDrawNoArcAtTheStart)
     EXPECT_TRUE (identical (start, drawKnob (amber(), 0.0001f)));
 }
 
-TEST_F (GraphiteLooks, AnglesBeyondHalfATurnShowTheEndFrames)
+TEST_F (GraphiteLooks, AnglesAWholeTurnApartShowTheSamePointer)
 {
+    // A slider's rotary angles lie between 0 and 4 pi; the default range starts at 1.2 pi.
     constexpr float pi = juce::MathConstants<float>::pi;
-    EXPECT_TRUE (identical (drawKnob (amber(), 0.0f, 3.5f), drawKnob (amber(), 0.0f, pi)));
-    EXPECT_TRUE (identical (drawKnob (amber(), 0.0f, -3.5f), drawKnob (amber(), 0.0f, -pi)));
-    EXPECT_FALSE (identical (drawKnob (amber(), 0.0f, pi), drawKnob (amber(), 0.0f, 0.0f)));
+    EXPECT_TRUE (identical (drawKnob (amber(), 0.0f, 1.2f * pi), drawKnob (amber(), 0.0f, -0.8f * pi)));
+    EXPECT_TRUE (identical (drawKnob (amber(), 0.0f, 2.5f * pi), drawKnob (amber(), 0.0f, 0.5f * pi)));
+    EXPECT_FALSE (identical (drawKnob (amber(), 0.0f, 1.2f * pi), drawKnob (amber(), 0.0f, pi)));
 }
 
 TEST_F (GraphiteLooks, OnlyTheExactAmberTakesTheAmberGlow)
