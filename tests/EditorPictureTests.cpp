@@ -3,6 +3,7 @@
 
 #include "EditorHarness.h"
 
+#include "editor/Tooltips.h"
 #include "processor/ParameterLayout.h"
 
 #include <cmath>
@@ -183,4 +184,57 @@ TEST_F (EditorTest, LockHandlePlusReadsAsAPlusAtEveryScale)
         const float crossing = meanAround (0.0f, 0.2f), armBelow = meanAround (0.0f, 1.2f);
         EXPECT_LT (std::abs (crossing - armBelow), 8.0f) << "at " << scale << "x: crossing " << crossing << ", arm " << armBelow;
     }
+}
+
+// Every tip in the editor shows on one line or on its two balanced lines,
+// never wrapped again inside its box.
+TEST_F (EditorTest, TooltipsTakeAtMostTwoEvenLines)
+{
+    juce::StringArray tips;
+    std::function<void (juce::Component&)> collect = [&] (juce::Component& c)
+    {
+        if (auto* client = dynamic_cast<juce::TooltipClient*> (&c))
+            tips.addIfNotAlreadyThere (client->getTooltip());
+        if (const auto* property = c.getProperties().getVarPointer (kelvane_ui::tooltipProperty))
+            tips.addIfNotAlreadyThere (property->toString());
+        for (auto* child : c.getChildren())
+            collect (*child);
+    };
+    collect (content());
+    tips.removeEmptyStrings();
+    ASSERT_GT (tips.size(), 8);
+
+    for (const auto& tip : tips)
+    {
+        const auto layout = kelvane_ui::makeTooltipLayout (tip);
+        EXPECT_LE (layout.getNumLines(), 2) << tip;
+        EXPECT_EQ (layout.getNumLines(), juce::StringArray::fromLines (kelvane_ui::balanceTooltipText (tip)).size()) << tip;
+    }
+}
+
+// The dot-matrix status word lies on the device pixels the same way wherever
+// the display falls between them: moved by a fraction of a pixel, it shows
+// the same pixels, only moved by whole ones.
+TEST_F (EditorTest, DotMatrixTextSitsOnTheDevicePixels)
+{
+    const float scale = 1.2f;
+    auto& display = content().bufferDisplay;
+    const auto textArea = (juce::Rectangle<float> ((float) display.getWidth() - 49.0f, 5.0f, 40.0f, 12.0f)
+                           + display.getPosition().toFloat()) * scale;
+
+    const auto first = content().createComponentSnapshot (content().getLocalBounds(), true, scale);
+    display.setTopLeftPosition (display.getX(), display.getY() + 1); // 1.2 pixels lower
+    const auto second = content().createComponentSnapshot (content().getLocalBounds(), true, scale);
+
+    const auto area = textArea.toNearestInt();
+    double best = 1.0e9;
+    for (int shift = 0; shift <= 2; ++shift)
+    {
+        double sum = 0.0;
+        for (int y = area.getY(); y < area.getBottom(); ++y)
+            for (int x = area.getX(); x < area.getRight(); ++x)
+                sum += std::abs (luminance (first.getPixelAt (x, y)) - luminance (second.getPixelAt (x, y + shift)));
+        best = std::min (best, sum / (area.getWidth() * area.getHeight()));
+    }
+    EXPECT_LT (best, 1.0);
 }
