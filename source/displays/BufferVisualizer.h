@@ -19,8 +19,8 @@ class LookAndFeel;
 // of glowing bars with the playhead sweeping across it, a time axis, the
 // LIVE / LOCKED status and a row of readouts. It reads the processor's
 // display feed while painting. The vertical blank is its clock: it repaints
-// at most every 25 ms (30 to 40 times a second on common displays) and only
-// when the picture would change.
+// at most every 29.5 ms (30 to 34 times a second at common refresh rates, and
+// with the framework's 100 Hz stand-in) and only when the picture would change.
 class BufferVisualizer : public juce::Component
 {
 public:
@@ -52,7 +52,7 @@ public:
     // Whether a repaint now would show something new; what the vertical blank asks.
     bool wantsRepaint();
 
-    static constexpr double minimumRepaintIntervalMs = 25.0;
+    static constexpr double minimumRepaintIntervalMs = 29.5;
 
     // Milliseconds on a monotonic clock; replaceable so the easing can be
     // driven by a known frame time.

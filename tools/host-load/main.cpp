@@ -23,6 +23,7 @@
 #include <chrono>
 #include <cstdio>
 #include <iostream>
+#include <map>
 #include <thread>
 
 namespace
@@ -114,6 +115,7 @@ private:
 struct Load
 {
     double messageThread = 0.0, pluginMessageThread = 0.0, hostLessAudio = 0.0, audio = 0.0, updatesPerSecond = 0.0;
+    std::map<std::string, double> byThreadName;
 };
 
 class Measurer
@@ -143,6 +145,7 @@ public:
                 load.messageThread += share;
             if (time.name.rfind ("JUCE Plugin Mes", 0) == 0)
                 load.pluginMessageThread += share;
+            load.byThreadName[id == mainThread ? "host message thread" : time.name] += share;
         }
         load.updatesPerSecond = (double) (screen.count() - updatesBefore) / elapsed;
         return load;
@@ -258,8 +261,23 @@ void report (const std::vector<Run>& runs, double seconds)
                      medianOf ([c] (const Run& r) { return r.cases[c].hostLessAudio; }),
                      medianOf ([c] (const Run& r) { return r.cases[c].audio; }),
                      medianOf ([c] (const Run& r) { return r.cases[c].updatesPerSecond; }));
-    std::printf ("opening the editor while playing: %.2f CPU-seconds above the closed editor's load, over its first 6 s\n",
-                 medianOf ([] (const Run& r) { return r.openingCpuSeconds; }));
+    std::printf ("busiest threads with the editor closed (last run):");
+    std::vector<std::pair<double, std::string>> busiest;
+    for (const auto& [name, share] : runs.back().cases[0].byThreadName)
+        busiest.emplace_back (share, name);
+    std::sort (busiest.rbegin(), busiest.rend());
+    for (size_t i = 0; i < std::min<size_t> (4, busiest.size()); ++i)
+        std::printf ("%s %s %.2f", i == 0 ? "" : ",", busiest[i].second.c_str(), busiest[i].first);
+    std::printf ("\n");
+    // Only the first editor of the process renders the knob frames.
+    std::vector<double> later;
+    for (size_t i = 1; i < runs.size(); ++i)
+        later.push_back (runs[i].openingCpuSeconds);
+    std::printf ("opening the editor while playing, CPU-seconds above the closed editor's load over its first 6 s:"
+                 " first in the process %.2f", runs.front().openingCpuSeconds);
+    if (! later.empty())
+        std::printf (", later ones %.2f", median (later));
+    std::printf ("\n");
 }
 } // namespace
 
