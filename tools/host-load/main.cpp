@@ -24,6 +24,7 @@
 #include <cstdio>
 #include <iostream>
 #include <map>
+#include <set>
 #include <thread>
 
 namespace
@@ -121,7 +122,10 @@ struct Load
 class Measurer
 {
 public:
-    Measurer (const AudioPlayer& playerIn, const hostload::ScreenUpdates& screenIn) : player (playerIn), screen (screenIn) {}
+    // `pluginThreadsIn`: the threads loading the plug-in started, without names of their own; the
+    // framework's plug-in message thread, which serves the plug-in while no editor is open, is one.
+    Measurer (const AudioPlayer& playerIn, const hostload::ScreenUpdates& screenIn, std::set<int> pluginThreadsIn)
+        : player (playerIn), screen (screenIn), pluginThreads (std::move (pluginThreadsIn)) {}
 
     // Runs the message loop for the given time and reports what each part of the process spent.
     Load measure (double seconds)
@@ -143,9 +147,9 @@ public:
                 load.hostLessAudio += share;
             if (id == mainThread)
                 load.messageThread += share;
-            if (time.name.rfind ("JUCE Plugin Mes", 0) == 0)
+            if (pluginThreads.count (id) > 0)
                 load.pluginMessageThread += share;
-            load.byThreadName[id == mainThread ? "host message thread" : time.name] += share;
+            load.byThreadName[id == mainThread ? "host message thread" : pluginThreads.count (id) > 0 ? "plug-in message thread" : time.name] += share;
         }
         load.updatesPerSecond = (double) (screen.count() - updatesBefore) / elapsed;
         return load;
@@ -154,8 +158,20 @@ public:
 private:
     const AudioPlayer& player;
     const hostload::ScreenUpdates& screen;
+    const std::set<int> pluginThreads;
     const int mainThread = hostload::currentThreadId();
 };
+
+// The unnamed threads (named like the process) that appeared between two readings.
+std::set<int> unnamedThreadsStarted (const hostload::ThreadTimes& before, const hostload::ThreadTimes& after)
+{
+    const auto processName = after.at (hostload::currentThreadId()).name;
+    std::set<int> started;
+    for (const auto& [id, time] : after)
+        if (before.count (id) == 0 && time.name == processName)
+            started.insert (id);
+    return started;
+}
 
 struct Options
 {
@@ -292,12 +308,14 @@ int main (int argc, char* argv[])
 
         prepareDisplayForWindows();
         juce::ScopedJuceInitialiser_GUI gui;
+        const auto beforeLoading = hostload::readThreadTimes();
         HostedPlugin plugin (options.bundle, sampleRate, blockSize);
         plugin.configureBuses (2, 0);
+        const auto pluginThreads = unnamedThreadsStarted (beforeLoading, hostload::readThreadTimes());
 
         hostload::ScreenUpdates screen;
         AudioPlayer player (plugin.instance());
-        Measurer measurer (player, screen);
+        Measurer measurer (player, screen, pluginThreads);
         measurer.measure (2.0); // the first blocks fill the delay lines
 
         std::vector<Run> runs;
