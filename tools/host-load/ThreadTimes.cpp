@@ -70,6 +70,11 @@ ThreadTimes spentBetween (const ThreadTimes& before, const ThreadTimes& after)
     return spent;
 }
 
+double readProcessSeconds()
+{
+    return secondsOf (readLine ("/proc/self/stat"));
+}
+
 int currentThreadId()
 {
     return (int) syscall (SYS_gettid);

@@ -19,5 +19,8 @@ ThreadTimes readThreadTimes();
 // What each thread spent between two readings (threads that ended in between are left out).
 ThreadTimes spentBetween (const ThreadTimes& before, const ThreadTimes& after);
 
+// CPU time of the whole process, threads that have ended included.
+double readProcessSeconds();
+
 int currentThreadId();
 } // namespace hostload

@@ -131,20 +131,24 @@ public:
     Load measure (double seconds)
     {
         const auto before = hostload::readThreadTimes();
+        const double processBefore = hostload::readProcessSeconds();
         const auto updatesBefore = screen.count();
         const auto start = juce::Time::getMillisecondCounterHiRes();
         juce::MessageManager::getInstance()->runDispatchLoopUntil ((int) (seconds * 1000.0));
         const auto elapsed = (juce::Time::getMillisecondCounterHiRes() - start) / 1000.0;
         const auto spent = hostload::spentBetween (before, hostload::readThreadTimes());
 
+        // The whole process, less the audio and the measuring threads: threads that ended
+        // in the window (background renderers) count too.
         Load load;
+        load.hostLessAudio = 100.0 * (hostload::readProcessSeconds() - processBefore) / elapsed;
         for (const auto& [id, time] : spent)
         {
             const double share = 100.0 * time.seconds / elapsed;
             if (id == player.threadId())
                 load.audio += share;
-            else if (id != screen.threadId())
-                load.hostLessAudio += share;
+            if (id == player.threadId() || id == screen.threadId())
+                load.hostLessAudio -= share;
             if (id == mainThread)
                 load.messageThread += share;
             if (pluginThreads.count (id) > 0)
