@@ -122,8 +122,9 @@ struct Load
 class Measurer
 {
 public:
-    // `pluginThreadsIn`: the threads loading the plug-in started, without names of their own; the
-    // framework's plug-in message thread, which serves the plug-in while no editor is open, is one.
+    // `pluginThreadsIn`: the unnamed threads running before any editor opens (the knob renderers
+    // come later): the framework's plug-in message thread, which serves the plug-in while no
+    // editor ties it to the host's run loop.
     Measurer (const AudioPlayer& playerIn, const hostload::ScreenUpdates& screenIn, std::set<int> pluginThreadsIn)
         : player (playerIn), screen (screenIn), pluginThreads (std::move (pluginThreadsIn)) {}
 
@@ -166,15 +167,16 @@ private:
     const int mainThread = hostload::currentThreadId();
 };
 
-// The unnamed threads (named like the process) that appeared between two readings.
-std::set<int> unnamedThreadsStarted (const hostload::ThreadTimes& before, const hostload::ThreadTimes& after)
+// The threads without names of their own (named like the process) besides this one.
+std::set<int> unnamedThreads()
 {
-    const auto processName = after.at (hostload::currentThreadId()).name;
-    std::set<int> started;
-    for (const auto& [id, time] : after)
-        if (before.count (id) == 0 && time.name == processName)
-            started.insert (id);
-    return started;
+    const auto threads = hostload::readThreadTimes();
+    const int self = hostload::currentThreadId();
+    std::set<int> unnamed;
+    for (const auto& [id, time] : threads)
+        if (id != self && time.name == threads.at (self).name)
+            unnamed.insert (id);
+    return unnamed;
 }
 
 struct Options
@@ -312,15 +314,13 @@ int main (int argc, char* argv[])
 
         prepareDisplayForWindows();
         juce::ScopedJuceInitialiser_GUI gui;
-        const auto beforeLoading = hostload::readThreadTimes();
         HostedPlugin plugin (options.bundle, sampleRate, blockSize);
         plugin.configureBuses (2, 0);
-        const auto pluginThreads = unnamedThreadsStarted (beforeLoading, hostload::readThreadTimes());
 
         hostload::ScreenUpdates screen;
         AudioPlayer player (plugin.instance());
-        Measurer measurer (player, screen, pluginThreads);
-        measurer.measure (2.0); // the first blocks fill the delay lines
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (2000); // the first blocks fill the delay lines
+        Measurer measurer (player, screen, unnamedThreads());
 
         std::vector<Run> runs;
         for (int r = 0; r < options.runs; ++r)
