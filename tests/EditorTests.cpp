@@ -429,7 +429,7 @@ TEST_F (EditorTest, WindowScalesThePanelAndLetterboxesOtherShapes)
     auto* constrainer = editor->getConstrainer();
     ASSERT_NE (constrainer, nullptr);
     EXPECT_NEAR (constrainer->getFixedAspectRatio(), 495.0 / 457.0, 1e-12);
-    EXPECT_EQ (constrainer->getMinimumWidth(), 594);
+    EXPECT_EQ (constrainer->getMinimumWidth(), 593); // the width of 548 at the aspect ratio, rounded down
     EXPECT_EQ (constrainer->getMaximumHeight(), 1097);
 
     struct Case

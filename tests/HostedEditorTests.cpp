@@ -46,8 +46,8 @@ TEST_F (EditorTest, HostedEditorShowsThePanelInItsOwnWindowAtEitherEndOfItsSizes
 
         const auto hosted = juce::ImageFileFormat::loadFrom (picture);
         ASSERT_TRUE (hosted.isValid()) << size;
-        EXPECT_GE (hosted.getWidth(), width);
-        EXPECT_GE (hosted.getHeight(), height);
+        EXPECT_EQ (hosted.getWidth(), width);
+        EXPECT_EQ (hosted.getHeight(), height);
 
         // The still parts of the panel (logo, preset bar, section titles) look as they do in-process.
         editor->setSize (width, height);

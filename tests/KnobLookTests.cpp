@@ -60,12 +60,13 @@ TEST_F (GraphiteLooks, ShareOneFrameBankAndDrawNoArcAtTheStart)
     EXPECT_TRUE (identical (start, drawKnob (amber(), 0.0001f)));
 }
 
-TEST_F (GraphiteLooks, AnglesBeyondHalfATurnShowTheEndFrames)
+TEST_F (GraphiteLooks, AnglesAWholeTurnApartShowTheSamePointer)
 {
+    // A slider's rotary angles lie between 0 and 4 pi; the default range starts at 1.2 pi.
     constexpr float pi = juce::MathConstants<float>::pi;
-    EXPECT_TRUE (identical (drawKnob (amber(), 0.0f, 3.5f), drawKnob (amber(), 0.0f, pi)));
-    EXPECT_TRUE (identical (drawKnob (amber(), 0.0f, -3.5f), drawKnob (amber(), 0.0f, -pi)));
-    EXPECT_FALSE (identical (drawKnob (amber(), 0.0f, pi), drawKnob (amber(), 0.0f, 0.0f)));
+    EXPECT_TRUE (identical (drawKnob (amber(), 0.0f, 1.2f * pi), drawKnob (amber(), 0.0f, -0.8f * pi)));
+    EXPECT_TRUE (identical (drawKnob (amber(), 0.0f, 2.5f * pi), drawKnob (amber(), 0.0f, 0.5f * pi)));
+    EXPECT_FALSE (identical (drawKnob (amber(), 0.0f, 1.2f * pi), drawKnob (amber(), 0.0f, pi)));
 }
 
 TEST_F (GraphiteLooks, OnlyTheExactAmberTakesTheAmberGlow)
@@ -81,7 +82,7 @@ TEST_F (GraphiteLooks, OnlyTheExactAmberTakesTheAmberGlow)
         const float angle = -2.3f + 0.7f * (2.3f - -2.3f);
         const float side = 2.0f * 1.29f * (23.0f - 0.8f);
         g.setImageResamplingQuality (juce::Graphics::highResamplingQuality);
-        g.drawImage (amber().frames->getFrame (kelvane::frameIndexForAngle (angle)), juce::Rectangle<float> (side, side).withCentre ({ 30, 30 }));
+        g.drawImage (amber().frames->getFrame (kelvane::frameIndexForAngle (angle), side), juce::Rectangle<float> (side, side).withCentre ({ 30, 30 }));
         juce::Path arc;
         arc.addCentredArc (30, 30, 21.8f, 21.8f, 0, -2.3f, angle, true);
         kelvane::drawAmberGlowArc (g, arc, 1.0f, 1.0f);
@@ -132,4 +133,59 @@ TEST (EnvelopeSliderAppearance, LayoutsPlaceTheTrackAndNoTextBox)
 
     quendra::InputTrimAppearance trim;
     EXPECT_EQ (trim.getSliderLayout (slider).sliderBounds, juce::Rectangle<int> (0, 18, 23, 45));
+}
+
+namespace
+{
+float luma (juce::Colour c) { return 0.3f * c.getRed() + 0.59f * c.getGreen() + 0.11f * c.getBlue(); }
+
+// The mean difference of each pixel's luminance from the mean of its four neighbours: what aliasing adds.
+double highFrequency (const juce::Image& image)
+{
+    double sum = 0.0;
+    for (int y = 1; y < image.getHeight() - 1; ++y)
+        for (int x = 1; x < image.getWidth() - 1; ++x)
+            sum += std::abs (luma (image.getPixelAt (x, y)) - 0.25f * (luma (image.getPixelAt (x - 1, y)) + luma (image.getPixelAt (x + 1, y))
+                                                                       + luma (image.getPixelAt (x, y - 1)) + luma (image.getPixelAt (x, y + 1))));
+    return sum / ((image.getWidth() - 2) * (image.getHeight() - 2));
+}
+} // namespace
+
+// A 192-pixel frame drawn 57 pixels wide keeps the detail a correct
+// downscale keeps, and no more: the reference draws the frame four times as
+// large (where bilinear filtering is exact enough) and averages 4 x 4 blocks.
+TEST_F (GraphiteLooks, FramesDrawnFarBelowTheirSizeAreNotAliased)
+{
+    const auto drawn = drawKnob (amber(), 0.0f);
+
+    const int factor = 4;
+    juce::Image large (juce::Image::ARGB, 60 * factor, 60 * factor, true, juce::SoftwareImageType());
+    {
+        juce::Graphics g (large);
+        g.addTransform (juce::AffineTransform::scale ((float) factor));
+        g.setImageResamplingQuality (juce::Graphics::highResamplingQuality);
+        const float side = 2.0f * 1.29f * (23.0f - 0.8f);
+        g.drawImage (amber().frames->getFrame (kelvane::frameIndexForAngle (-2.3)), juce::Rectangle<float> (side, side).withCentre ({ 30, 30 }));
+    }
+    auto reference = blank();
+    for (int y = 0; y < 60; ++y)
+        for (int x = 0; x < 60; ++x)
+        {
+            float sum[4] {};
+            for (int j = 0; j < factor; ++j)
+                for (int i = 0; i < factor; ++i)
+                {
+                    const auto c = large.getPixelAt (x * factor + i, y * factor + j);
+                    const float a = c.getFloatAlpha();
+                    sum[0] += a;
+                    sum[1] += a * c.getFloatRed();
+                    sum[2] += a * c.getFloatGreen();
+                    sum[3] += a * c.getFloatBlue();
+                }
+            const float n = (float) (factor * factor);
+            if (sum[0] > 0.0f)
+                reference.setPixelAt (x, y, juce::Colour::fromFloatRGBA (sum[1] / sum[0], sum[2] / sum[0], sum[3] / sum[0], sum[0] / n));
+        }
+
+    EXPECT_LT (highFrequency (drawn), 1.2 * highFrequency (reference)) << "reference " << highFrequency (reference);
 }

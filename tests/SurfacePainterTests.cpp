@@ -82,16 +82,14 @@ TEST (LeverCap, IsAFaintlyCyanGreyLitFromTheUpperLeft)
     }
 }
 
-TEST (LeverCap, EveryCallHandsOutItsOwnCopyOfTheSamePixels)
+// Rendered once: every control shares the render's pixels instead of holding a copy.
+TEST (LeverCap, EveryCallHandsOutTheOneRender)
 {
-    auto first = kelvane::makeHorizontalLeverCap();
+    const auto first = kelvane::makeHorizontalLeverCap();
     const auto second = kelvane::makeHorizontalLeverCap();
-    EXPECT_TRUE (samePixels (first, second));
     EXPECT_TRUE (samePixels (first, kelvane::leverCap::render (true)));
-
-    first.clear (first.getBounds(), juce::Colours::red);
-    EXPECT_NE (second.getPixelAt (303, 171), juce::Colours::red);
-    EXPECT_NE (kelvane::makeHorizontalLeverCap().getPixelAt (303, 171), juce::Colours::red);
+    EXPECT_EQ (first.getPixelData(), second.getPixelData());
+    EXPECT_EQ (kelvane::makeVerticalLeverCap().getPixelData(), kelvane::makeVerticalLeverCap().getPixelData());
 }
 
 TEST (GemLamp, LevelsBelowTheThresholdDrawNoGlow)

@@ -100,12 +100,12 @@ namespace leverCap
 juce::Image makeHorizontalLeverCap()
 {
     static const juce::Image rendered = leverCap::render (true);
-    return rendered.createCopy();
+    return rendered;
 }
 
 juce::Image makeVerticalLeverCap()
 {
     static const juce::Image rendered = leverCap::render (false);
-    return rendered.createCopy();
+    return rendered;
 }
 } // namespace kelvane

@@ -5,8 +5,8 @@
 namespace kelvane
 {
 // Machined pill-shaped lever caps, lit from the upper left, rendered pixel by
-// pixel from a height field. The first call renders; later calls hand out
-// copies of that render, so every control owns its own image.
+// pixel from a height field. The first call renders; every call hands out
+// that render, whose pixels all controls share and none draws into.
 juce::Image makeHorizontalLeverCap();   // 606 x 342
 juce::Image makeVerticalLeverCap();     // 342 x 606
 

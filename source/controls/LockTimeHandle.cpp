@@ -36,23 +36,56 @@ juce::Path minusSign()
     return sign;
 }
 
+constexpr float signHalfWidth = 0.95f * 0.5f;
+const juce::Point<float> plusCentre { 68.0f, 6.0f };
+constexpr float plusArm = 2.0f;
+
 juce::Path plusSign()
 {
     juce::Path sign;
-    sign.startNewSubPath (66.0f, 6.0f);
-    sign.lineTo (70.0f, 6.0f);
-    sign.startNewSubPath (68.0f, 4.0f);
-    sign.lineTo (68.0f, 8.0f);
+    sign.startNewSubPath (plusCentre.x - plusArm, plusCentre.y);
+    sign.lineTo (plusCentre.x + plusArm, plusCentre.y);
+    sign.startNewSubPath (plusCentre.x, plusCentre.y - plusArm);
+    sign.lineTo (plusCentre.x, plusCentre.y + plusArm);
     return sign;
+}
+
+// The area of a stroked sign, as a shape that covers each point once.
+juce::Path minusOutline()
+{
+    juce::Path outline;
+    roundStroke (2.0f * signHalfWidth).createStrokedPath (outline, minusSign());
+    return outline;
+}
+
+// The plus's two strokes overlap in its middle, and the even-odd shadow of
+// the engraving would fill what is covered twice, leaving a dark blob: its
+// outline is drawn as one cross with round ends instead.
+juce::Path plusOutline()
+{
+    constexpr float quarter = juce::MathConstants<float>::halfPi;
+    const float x = plusCentre.x, y = plusCentre.y, a = plusArm, w = signHalfWidth;
+    juce::Path p;
+    p.startNewSubPath (x - w, y - a);
+    p.addCentredArc (x, y - a, w, w, 0.0f, -quarter, quarter);
+    p.lineTo (x + w, y - w);
+    p.lineTo (x + a, y - w);
+    p.addCentredArc (x + a, y, w, w, 0.0f, 0.0f, 2.0f * quarter);
+    p.lineTo (x + w, y + w);
+    p.lineTo (x + w, y + a);
+    p.addCentredArc (x, y + a, w, w, 0.0f, quarter, 3.0f * quarter);
+    p.lineTo (x - w, y + w);
+    p.lineTo (x - a, y + w);
+    p.addCentredArc (x - a, y, w, w, 0.0f, 2.0f * quarter, 4.0f * quarter);
+    p.lineTo (x - w, y - w);
+    p.closeSubPath();
+    return p;
 }
 
 // A sign cut into the panel: a dark groove with a light lower lip and a
 // shadow under its upper inner edge.
-void engraveSign (juce::Graphics& g, const juce::Path& sign)
+void engraveSign (juce::Graphics& g, const juce::Path& outline)
 {
-    juce::Path outline;
-    roundStroke (0.95f).createStrokedPath (outline, sign);
-
     g.setColour (juce::Colours::black.withAlpha (0.42f));
     g.fillPath (outline, juce::AffineTransform::translation (0.0f, -0.25f));
     g.setColour (juce::Colour (0xffc4cdd0).withAlpha (0.3f));
@@ -297,8 +330,8 @@ void KelvaneLockTimeHandle::paint (juce::Graphics& g)
     g.drawLine ({ pointAt (middle, 46.4f), pointAt (middle, 48.3f) }, 0.6f);
 
     const auto minus = minusSign(), plus = plusSign();
-    engraveSign (g, minus);
-    engraveSign (g, plus);
+    engraveSign (g, minusOutline());
+    engraveSign (g, plusOutline());
     if (glowing)
         kelvane::drawAmberGlowArc (g, value > 0.0f ? plus : minus, 0.68f, 0.72f);
 

@@ -43,8 +43,8 @@ juce::Image NaturalAmberLockButton::coolGrey (const juce::Image& source)
 
 void NaturalAmberLockButton::setImages (juce::Image lit, juce::Image unlit)
 {
-    litImage = lit;
-    baseImage = unlit.isValid() ? unlit : coolGrey (lit);
+    litImage = kelvane::FilteredPicture (lit);
+    baseImage = kelvane::FilteredPicture (unlit.isValid() ? unlit : coolGrey (lit));
     setLevel (targetLevel());
 }
 
@@ -74,12 +74,13 @@ void NaturalAmberLockButton::paintButton (juce::Graphics& g, bool, bool down)
         juce::Path circle;
         circle.addEllipse (lamp);
         g.reduceClipRegion (circle);
-        if (baseImage.isValid())
+        // Fully lit, the lamp's picture covers its grey one.
+        if (baseImage.isValid() && ! (level >= 1.0f && litImage.isValid()))
         {
             g.setOpacity (1.0f);
-            g.drawImage (baseImage, lamp, juce::RectanglePlacement::stretchToFit);
+            baseImage.draw (g, lamp);
         }
-        else
+        else if (! baseImage.isValid())
         {
             g.setColour (juce::Colour (0xff242527));
             g.fillEllipse (lamp);
@@ -87,7 +88,7 @@ void NaturalAmberLockButton::paintButton (juce::Graphics& g, bool, bool down)
         if (level > 0.0f && litImage.isValid())
         {
             g.setColour (juce::Colours::white.withAlpha (level));
-            g.drawImage (litImage, lamp, juce::RectanglePlacement::stretchToFit);
+            litImage.draw (g, lamp);
         }
         if (down)
         {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "controls/FadingToggleButton.h"
+#include "look/FilteredImage.h"
 
 namespace skin
 {
@@ -25,6 +26,6 @@ public:
     juce::Font font { 7.5f };
 
 private:
-    juce::Image litImage, baseImage;
+    kelvane::FilteredPicture litImage, baseImage;
 };
 } // namespace skin

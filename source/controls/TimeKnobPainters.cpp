@@ -23,7 +23,8 @@ void drawTimeKnob (juce::Graphics& g, juce::Rectangle<float> square, float angle
     g.setOpacity (1.0f);
     g.setImageResamplingQuality (juce::Graphics::highResamplingQuality);
     const float side = size * 0.354089f * 2.0f * 1.29f;
-    g.drawImage (sculptedTimeKnob()->getFrame (frameIndexForAngle (angle)),
+    const float pixels = side * g.getInternalContext().getPhysicalPixelScaleFactor();
+    g.drawImage (sculptedTimeKnob()->getFrame (frameIndexForPointer (angle), pixels),
                  juce::Rectangle<float> (side, side).withCentre (square.getCentre()), juce::RectanglePlacement::stretchToFit);
 }
 

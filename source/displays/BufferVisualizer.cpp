@@ -8,6 +8,7 @@
 #include "processor/ParameterLayout.h"
 
 #include <cmath>
+#include <tuple>
 
 namespace kelvane
 {
@@ -103,7 +104,7 @@ namespace
 BufferVisualizer::BufferVisualizer (DelayProcessor& processorIn, LookAndFeel& lookIn)
     : processor (&processorIn),
       look (&lookIn),
-      vblank (this, [this] { repaint(); })
+      vblank (this, [this] { onVerticalBlank(); })
 {
     setInterceptsMouseClicks (false, false);
 }
@@ -196,30 +197,75 @@ juce::Font BufferVisualizer::mediumFont (float height) const
     return juce::Font (look->mediumTypeface).withHeight (height);
 }
 
+bool BufferVisualizer::sameReading (const Reading& a, const Reading& b)
+{
+    const auto tied = [] (const Reading& r)
+    {
+        return std::tie (r.lockOn, r.syncOn, r.bypassed, r.playing, r.statusActive, r.noteActive, r.endlessTail, r.lockMix,
+                         r.status, r.noteValue, r.delayTime, r.tempo, r.decay, r.axis);
+    };
+    return tied (a) == tied (b);
+}
+
+bool BufferVisualizer::wantsRepaint()
+{
+    if (clock() - lastFrameTime < minimumRepaintIntervalMs)
+        return false;
+    const auto& snapshot = processor->readLatestSnapshot();
+    return barsMoving || snapshot.phase != shownSnapshot.phase || snapshot.windowSamples != shownSnapshot.windowSamples
+        || snapshot.peaks != shownSnapshot.peaks || readout != shownReadout || ! sameReading (read(), shownReading);
+}
+
+void BufferVisualizer::onVerticalBlank()
+{
+    if (wantsRepaint())
+        repaint();
+}
+
+// Background and grid lie under the bars and glass, text and border over
+// them; both change only with the size, the scale or what the text says, so
+// they are kept as pixel layers and a frame paints just the bars.
 void BufferVisualizer::paint (juce::Graphics& g)
 {
-    const auto bounds = getLocalBounds().toFloat();
-    drawDisplayBackground (g, bounds, frameCorner);
-
+    lastFrameTime = clock();
     const auto& snapshot = processor->readLatestSnapshot();
     const auto l = layout();
     const auto r = read();
+    if (! sameReading (r, shownReading) || readout != shownReadout)
+        overLayer.markStale();
 
-    paintGrid (g, l);
+    underLayer.draw (g, *this, [this, &l] (juce::Graphics& layer, const PixelGrid&)
+    {
+        drawDisplayBackground (layer, getLocalBounds().toFloat(), frameCorner);
+        paintGrid (layer, l);
+    });
+
+    const auto previousBars = bars;
     const bool showing = snapshot.windowSamples >= 1 && paintBars (g, l, r, snapshot);
+    barsMoving = bars != previousBars;
     paintCornerBrackets (g, l, r.lockOn);
     if (! showing)
         paintEmptyMessage (g, l);
 
+    overLayer.draw (g, *this, [this, &l, &r] (juce::Graphics& layer, const PixelGrid& grid) { paintOverlay (layer, grid, l, r); });
+
+    shownSnapshot = snapshot;
+    shownReading = r;
+    shownReadout = readout;
+}
+
+void BufferVisualizer::paintOverlay (juce::Graphics& g, const PixelGrid& grid, const Layout& l, const Reading& r) const
+{
+    const auto bounds = getLocalBounds().toFloat();
     drawDisplayGlass (g, bounds, frameCorner);
     drawDisplayInnerShadow (g, bounds, frameCorner, 1.0f);
 
     paintHeader (g);
-    paintStatus (g, l, r);
+    paintStatus (g, grid, l, r);
     paintTimeAxis (g, l, r);
     g.setColour (palette::outline);
     g.drawHorizontalLine (l.h - 18, 9.0f, (float) l.w - 9.0f);
-    paintBottomRow (g, l, r);
+    paintBottomRow (g, grid, l, r);
 
     drawDisplayBorder (g, bounds, frameCorner, palette::outline);
 }
@@ -324,14 +370,14 @@ void BufferVisualizer::paintHeader (juce::Graphics& g) const
     drawText (g, "ONE REPEAT", font, palette::textDim, { 66, 5, 85, 12 }, juce::Justification::centredLeft);
 }
 
-void BufferVisualizer::paintStatus (juce::Graphics& g, const Layout& l, const Reading& r) const
+void BufferVisualizer::paintStatus (juce::Graphics& g, const PixelGrid& grid, const Layout& l, const Reading& r) const
 {
     const auto colour = ! r.statusActive ? palette::textDim : r.lockOn ? palette::accent : palette::signalGreen;
     const auto left = (float) (l.w - 49);
 
     g.setColour (colour);
     g.fillEllipse (left + 40.0f - 0.75f * (float) std::max (0, dotMatrixWidth (r.status)) - 5.5f, 9.8f, 2.4f, 2.4f);
-    drawDotMatrixText (g, r.status, { left, 5.0f, 40.0f, 12.0f }, colour, r.statusActive, true, 0.75f);
+    drawDotMatrixText (g, r.status, { left, 5.0f, 40.0f, 12.0f }, colour, r.statusActive, true, 0.75f, grid);
 }
 
 void BufferVisualizer::paintTimeAxis (juce::Graphics& g, const Layout& l, const Reading& r) const
@@ -352,13 +398,13 @@ void BufferVisualizer::paintTimeAxis (juce::Graphics& g, const Layout& l, const 
     }
 }
 
-void BufferVisualizer::paintBottomRow (juce::Graphics& g, const Layout& l, const Reading& r) const
+void BufferVisualizer::paintBottomRow (juce::Graphics& g, const PixelGrid& grid, const Layout& l, const Reading& r) const
 {
     const auto y0 = (float) (l.h - 16);
     const auto row = [y0] (float x, float width) { return juce::Rectangle<float> (x, y0, width, 14.0f); };
 
     const auto noteColour = r.noteActive ? palette::accent : palette::textDim;
-    drawDotMatrixText (g, r.noteValue, row (9, 46), noteColour, r.noteActive, false, 0.75f);
+    drawDotMatrixText (g, r.noteValue, row (9, 46), noteColour, r.noteActive, false, 0.75f, grid);
 
     g.setColour (palette::outline);
     g.drawVerticalLine (55, y0 + 3.0f, y0 + 12.0f);

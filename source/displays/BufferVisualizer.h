@@ -1,5 +1,6 @@
 #pragma once
 
+#include "look/PixelLayer.h"
 #include "processor/DisplayFeed.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -17,7 +18,9 @@ class LookAndFeel;
 // The screen in the middle of the editor: one window of the loop as a row
 // of glowing bars with the playhead sweeping across it, a time axis, the
 // LIVE / LOCKED status and a row of readouts. It reads the processor's
-// display feed while painting and repaints on every vertical blank.
+// display feed while painting. The vertical blank is its clock: it repaints
+// at most every 29.5 ms (30 to 34 times a second at common refresh rates, and
+// with the framework's 100 Hz stand-in) and only when the picture would change.
 class BufferVisualizer : public juce::Component
 {
 public:
@@ -44,6 +47,12 @@ public:
     };
 
     Reading read() const;
+    static bool sameReading (const Reading& a, const Reading& b);
+
+    // Whether a repaint now would show something new; what the vertical blank asks.
+    bool wantsRepaint();
+
+    static constexpr double minimumRepaintIntervalMs = 29.5;
 
     // Milliseconds on a monotonic clock; replaceable so the easing can be
     // driven by a known frame time.
@@ -62,12 +71,20 @@ private:
     juce::VBlankAttachment vblank;
     std::vector<float> bars;
     double lastPaintTime = 0.0;
+    double lastFrameTime = -1.0e9;
+    bool barsMoving = true;
+    BufferSnapshot shownSnapshot;
+    Reading shownReading;
+    juce::String shownReadout;
+    PixelLayer underLayer, overLayer;
 
     float parameterValue (const char* id) const;
     Layout layout() const;
     juce::Font regularFont (float height) const;
     juce::Font mediumFont (float height) const;
 
+    void onVerticalBlank();
+    void paintOverlay (juce::Graphics& g, const PixelGrid& grid, const Layout& l, const Reading& r) const;
     void paintGrid (juce::Graphics& g, const Layout& l) const;
     bool paintBars (juce::Graphics& g, const Layout& l, const Reading& r, const BufferSnapshot& snapshot);
     static void paintBar (juce::Graphics& g, const Layout& l, int j, float level, float glow, juce::Colour base, float lockMix);
@@ -75,9 +92,9 @@ private:
     static void paintCornerBrackets (juce::Graphics& g, const Layout& l, bool lockOn);
     void paintEmptyMessage (juce::Graphics& g, const Layout& l) const;
     void paintHeader (juce::Graphics& g) const;
-    void paintStatus (juce::Graphics& g, const Layout& l, const Reading& r) const;
+    void paintStatus (juce::Graphics& g, const PixelGrid& grid, const Layout& l, const Reading& r) const;
     void paintTimeAxis (juce::Graphics& g, const Layout& l, const Reading& r) const;
-    void paintBottomRow (juce::Graphics& g, const Layout& l, const Reading& r) const;
+    void paintBottomRow (juce::Graphics& g, const PixelGrid& grid, const Layout& l, const Reading& r) const;
     void paintDecay (juce::Graphics& g, const Layout& l, const Reading& r, float y0) const;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (BufferVisualizer)

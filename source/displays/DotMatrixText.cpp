@@ -103,15 +103,15 @@ int dotMatrixWidth (const juce::String& text)
 }
 
 void drawDotMatrixText (juce::Graphics& g, const juce::String& text, juce::Rectangle<float> area,
-                        juce::Colour colour, bool glow, bool alignRight, float scale)
+                        juce::Colour colour, bool glow, bool alignRight, float scale, const PixelGrid& grid)
 {
     const auto& glyphs = glyphTable();
     const int n = dotMatrixWidth (text);
     if (n <= 0 || scale <= 0.0f)
         return;
 
-    const float x0 = roundToPixel (alignRight ? area.getRight() - (float) n * scale : area.getX());
-    const float y0 = roundToPixel (area.getCentreY() - 3.5f * scale);
+    const auto origin = grid.snap ({ alignRight ? area.getRight() - (float) n * scale : area.getX(), area.getCentreY() - 3.5f * scale });
+    const float x0 = origin.x, y0 = origin.y;
 
     juce::Path path, wide, narrow;
     int advance = 0;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "look/PixelLayer.h"
+
 #include <juce_graphics/juce_graphics.h>
 
 // Status words on the buffer display, in a built-in 5 x 7 dot font: digits,
@@ -12,7 +14,9 @@ namespace kelvane
 int dotMatrixWidth (const juce::String& text);
 
 // Draws the text vertically centred in the area, from its left edge or up
-// to its right edge, at scale pixels per glyph unit, optionally with a glow.
+// to its right edge, at scale units per glyph unit, optionally with a glow.
+// The text starts on a corner of the grid's pixels, so that every glyph
+// lies on the device pixels the same way at any window scale.
 void drawDotMatrixText (juce::Graphics& g, const juce::String& text, juce::Rectangle<float> area,
-                        juce::Colour colour, bool glow, bool alignRight, float scale);
+                        juce::Colour colour, bool glow, bool alignRight, float scale, const PixelGrid& grid = {});
 } // namespace kelvane

@@ -13,8 +13,11 @@ DelayEditor::DelayEditor (DelayProcessor& owner)
     tooltipWindow.setLookAndFeel (&tooltipStyle);
     addAndMakeVisible (content);
 
+    // The design at 1.2 times is 594 x 548.4. A VST3 host's size check fits the
+    // height to the aspect ratio and then clamps the width to the minimum, so
+    // a minimum of 594 would turn 594 x 548 into 594 x 549; 593 lets 548 stand.
     setResizable (true, false);
-    setResizeLimits (594, 548, 1188, 1097);
+    setResizeLimits (593, 548, 1188, 1097);
     getConstrainer()->setFixedAspectRatio ((double) designWidth / (double) designHeight);
     setSize (594, 548);
 }

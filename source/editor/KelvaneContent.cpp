@@ -15,6 +15,7 @@
 #include <AssetData.h>
 
 #include <cmath>
+#include <tuple>
 
 using namespace kelvane;
 
@@ -453,8 +454,8 @@ void KelvaneContent::timerCallback()
     const bool active = now - lastSampleCountTime < 150.0 && lastSampleCount > 0;
     updateEnvelopeGlow (active);
     updateFilterCurve (active);
-    updateMeters (now);
-    repaint (meterArea);
+    if (updateMeters (now))
+        repaint (meterArea);
 }
 
 void KelvaneContent::updateActivity (double now)
@@ -494,15 +495,22 @@ void KelvaneContent::updateFilterCurve (bool active)
     }
 }
 
-void KelvaneContent::updateMeters (double now)
+// Whether the meters now show something else: a silent meter at rest asks for no repaint.
+bool KelvaneContent::updateMeters (double now)
 {
+    const auto shown = [] (const MeterChannel& m) { return std::make_tuple (m.level, m.peakHold, m.clipTime > 0.0f); };
     const double dt = (now - lastMeterTime) / 1000.0;
     lastMeterTime = now;
+    bool changed = false;
     for (size_t c = 0; c < 2; ++c)
-    {
-        advanceMeter (inputMeters[c], processor.inputPeak[c].exchange (0.0f), dt);
-        advanceMeter (outputMeters[c], processor.outputPeak[c].exchange (0.0f), dt);
-    }
+        for (auto* meters : { &inputMeters, &outputMeters })
+        {
+            auto& channel = (*meters)[c];
+            const auto before = shown (channel);
+            advanceMeter (channel, (meters == &inputMeters ? processor.inputPeak : processor.outputPeak)[c].exchange (0.0f), dt);
+            changed = changed || shown (channel) != before;
+        }
+    return changed;
 }
 
 //==============================================================================

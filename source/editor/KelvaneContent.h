@@ -164,7 +164,7 @@ private:
     void updateActivity (double now);
     void updateEnvelopeGlow (bool active);
     void updateFilterCurve (bool active);
-    void updateMeters (double now);
+    bool updateMeters (double now);
 
     static int layerSize (int designUnits, float scale);
     // Draws a picture kept at the context's pixel scale, redrawing it first when that scale changed.

@@ -66,14 +66,21 @@ juce::String balanceTooltipText (const juce::String& text)
     return first.joinIntoString (" ") + "\n" + rest.joinIntoString (" ");
 }
 
+// The box is 210 wide unless a balanced line needs more: wrapping the two
+// halves of a long tip again would leave four ragged lines.
 juce::TextLayout makeTooltipLayout (const juce::String& text)
 {
+    const auto balanced = balanceTooltipText (text);
+    float widest = 0.0f;
+    for (const auto& line : juce::StringArray::fromLines (balanced))
+        widest = juce::jmax (widest, juce::Font (fontHeight).getStringWidthFloat (line));
+
     juce::AttributedString attributed;
     attributed.setJustification (juce::Justification::left);
     attributed.setWordWrap (juce::AttributedString::byWord);
-    attributed.append (balanceTooltipText (text), juce::Font (fontHeight), juce::Colour (0xffc8cdcf));
+    attributed.append (balanced, juce::Font (fontHeight), juce::Colour (0xffc8cdcf));
     juce::TextLayout layout;
-    layout.createLayout (attributed, 210.0f);
+    layout.createLayout (attributed, juce::jmax (210.0f, std::ceil (widest) + 1.0f));
     return layout;
 }
 

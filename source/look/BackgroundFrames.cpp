@@ -1,5 +1,7 @@
 #include "look/BackgroundFrames.h"
 
+#include "look/FilteredImage.h"
+
 #if JUCE_LINUX
  #include <sys/resource.h>
  #include <sys/syscall.h>
@@ -130,5 +132,21 @@ void BackgroundFrames::work()
     for (int frame = nextFrame++; frame < size() && ! stopping; frame = nextFrame++)
         if (claim (frame))
             renderClaimed (frame);
+}
+juce::Image KnobFrames::getFrame (int index, float drawnSize) const
+{
+    if (! needsAreaAverage (size, drawnSize))
+        return getFrame (index);
+
+    index = std::clamp (index, 0, knobFrameCount - 1);
+    const int pixels = (int) std::ceil (drawnSize);
+    const std::lock_guard<std::mutex> lock (scaledLock);
+    auto& copies = scaled[pixels];
+    if (copies.empty())
+        copies.resize ((size_t) knobFrameCount);
+    auto& copy = copies[(size_t) index];
+    if (! copy.isValid())
+        copy = areaAveraged (getFrame (index), pixels, pixels);
+    return copy;
 }
 } // namespace kelvane

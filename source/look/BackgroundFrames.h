@@ -5,6 +5,7 @@
 #include <atomic>
 #include <condition_variable>
 #include <functional>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <thread>
@@ -63,11 +64,19 @@ public:
         : size (frameSize), frames (knobFrameCount, threads, std::move (render)) {}
 
     juce::Image getFrame (int index) const { return frames.get (index); }
+
+    // The frame for a knob drawn `drawnSize` device pixels across: the rendered
+    // frame, or, when that is more than twice as large, an area-averaged copy
+    // at the drawn size, made once and kept.
+    juce::Image getFrame (int index, float drawnSize) const;
+
     void waitForAllFrames() const { frames.waitForAll(); }
     int getSize() const { return size; }
 
 private:
     const int size;
     mutable BackgroundFrames frames;
+    mutable std::mutex scaledLock;
+    mutable std::map<int, std::vector<juce::Image>> scaled; // by drawn size in pixels
 };
 } // namespace kelvane

@@ -1,5 +1,6 @@
 #include "look/CarvedLayer.h"
 
+#include "look/FilteredImage.h"
 #include "look/RenderMath.h"
 #include "look/RenderThreads.h"
 
@@ -229,6 +230,7 @@ void drawCarvedLayer (const CarvedLayer& layer, juce::Graphics& g)
     const juce::Graphics::ScopedSaveState state (g);
     g.setOpacity (1.0f);
     g.setImageResamplingQuality (juce::Graphics::highResamplingQuality);
-    g.drawImageTransformed (layer.image, juce::AffineTransform::scale (1.0f / pixelsPerUnit).translated (layer.originX, layer.originY));
+    drawImageFiltered (g, layer.image, { layer.originX, layer.originY, (float) layer.image.getWidth() / pixelsPerUnit,
+                                         (float) layer.image.getHeight() / pixelsPerUnit });
 }
 } // namespace kelvane

@@ -1,5 +1,6 @@
 #include "look/CarvedLogo.h"
 
+#include "look/FilteredImage.h"
 #include "look/LogoWordsSvg.h"
 #include "look/RenderMath.h"
 #include "look/RenderThreads.h"
@@ -348,8 +349,8 @@ void CarvedLogo::draw (juce::Graphics& g) const
         drawCarvedLayer (letteringLayer, g);
     drawCarvedLayer (gemLightLayer, g);
 
-    g.drawImageTransformed (gemImage, juce::AffineTransform::scale (1.0f / gemPixelsPerUnit)
-                                          .translated (paddedBounds.getX(), paddedBounds.getY())
-                                          .followedBy (placement));
+    g.addTransform (placement);
+    drawImageFiltered (g, gemImage, { paddedBounds.getX(), paddedBounds.getY(), (float) gemImage.getWidth() / gemPixelsPerUnit,
+                                      (float) gemImage.getHeight() / gemPixelsPerUnit });
 }
 } // namespace kelvane

@@ -26,7 +26,8 @@ void GraphiteKnobLookAndFeel::drawRotarySlider (juce::Graphics& g, int x, int y,
         g.setOpacity (1.0f);
         g.setImageResamplingQuality (juce::Graphics::highResamplingQuality);
         const float side = 2.0f * 1.29f * std::max (size * 0.5f - 0.8f, 1.0f);
-        g.drawImage (frames->getFrame (kelvane::frameIndexForAngle (angle)), juce::Rectangle<float> (side, side).withCentre (centre),
+        const float pixels = side * g.getInternalContext().getPhysicalPixelScaleFactor();
+        g.drawImage (frames->getFrame (kelvane::frameIndexForPointer (angle), pixels), juce::Rectangle<float> (side, side).withCentre (centre),
                      juce::RectanglePlacement::stretchToFit, false);
     }
 

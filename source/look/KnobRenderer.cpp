@@ -377,6 +377,11 @@ int frameIndexForAngle (double angle)
     return (int) std::clamp (index, 0.0, 240.0);
 }
 
+int frameIndexForPointer (double angle)
+{
+    return frameIndexForAngle (std::remainder (angle, 2.0 * juce::MathConstants<double>::pi));
+}
+
 std::shared_ptr<altered::knob::FrameBank> graphiteFrameBank()
 {
     static const auto bank = std::make_shared<altered::knob::FrameBank> (192);

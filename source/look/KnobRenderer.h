@@ -69,6 +69,11 @@ juce::Image makeKnobShadowImage (int profile, int size = 384, int threads = rend
 // -180 (frame 0) to +180 degrees (frame 240), with no wrap-around.
 int frameIndexForAngle (double angle);
 
+// The frame whose pointer shows a turn of `angle`, whichever turn of the
+// circle the angle is given in: a slider's rotary range lies between 0 and
+// 4 pi, where the lower half of the travel would clamp to the end frame.
+int frameIndexForPointer (double angle);
+
 // The turn shown by a frame, in radians.
 double knobFrameAngle (int frame);
 } // namespace kelvane

@@ -6,9 +6,23 @@
 
 namespace kelvane
 {
+namespace
+{
+// Every look of every editor shares the two parsed faces: an editor has
+// several looks, and parsing a font file is not cheap.
+const juce::Typeface::Ptr& geistMono (bool medium)
+{
+    static const juce::Typeface::Ptr regular = juce::Typeface::createSystemTypefaceFor (FontData::GeistMonoRegular_ttf,
+                                                                                        FontData::GeistMonoRegular_ttfSize);
+    static const juce::Typeface::Ptr mediumFace = juce::Typeface::createSystemTypefaceFor (FontData::GeistMonoMedium_ttf,
+                                                                                           FontData::GeistMonoMedium_ttfSize);
+    return medium ? mediumFace : regular;
+}
+} // namespace
+
 LookAndFeel::LookAndFeel()
-    : regularTypeface (juce::Typeface::createSystemTypefaceFor (FontData::GeistMonoRegular_ttf, FontData::GeistMonoRegular_ttfSize)),
-      mediumTypeface (juce::Typeface::createSystemTypefaceFor (FontData::GeistMonoMedium_ttf, FontData::GeistMonoMedium_ttfSize))
+    : regularTypeface (geistMono (false)),
+      mediumTypeface (geistMono (true))
 {
     setDefaultSansSerifTypeface (regularTypeface);
 

@@ -192,7 +192,6 @@ GalleryPage knobLooks ("knob-looks", [] (const juce::File& folder)
         {
             juce::Slider knob (juce::Slider::RotaryHorizontalVerticalDrag, juce::Slider::NoTextBox);
             knob.setLookAndFeel (row == 0 ? &amber : &blue);
-            knob.setRotaryParameters (juce::degreesToRadians (-135.0f), juce::degreesToRadians (135.0f), true);
             knob.setRange (0.0, 1.0);
             knob.setValue (positions[i], juce::dontSendNotification);
             knob.setBounds (0, 0, 46, 46);

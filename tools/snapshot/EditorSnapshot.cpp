@@ -40,11 +40,13 @@ std::optional<float> valueInOwnUnits (juce::RangedAudioParameter& parameter, con
         return {};
     }
 
+    // Compared as the float the parameter stores: 0.95 typed is the 0.95f at the end of a range.
     const auto parsed = kelvane::parseNumberWithSuffix (text);
     const auto& range = parameter.getNormalisableRange();
-    if (! parsed.valid || parsed.suffix.isNotEmpty() || parsed.value < range.start || parsed.value > range.end)
+    const auto value = (float) parsed.value;
+    if (! parsed.valid || parsed.suffix.isNotEmpty() || value < range.start || value > range.end)
         return {};
-    return (float) parsed.value;
+    return value;
 }
 } // namespace
 

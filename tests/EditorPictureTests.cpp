@@ -1,0 +1,240 @@
+// The editor as a user reads it: its pictures checked pixel by pixel at the
+// scales the window offers.
+
+#include "EditorHarness.h"
+
+#include "editor/Tooltips.h"
+#include "processor/ParameterLayout.h"
+
+#include <cmath>
+#include <optional>
+
+using namespace kelvane;
+
+namespace
+{
+constexpr double pi = juce::MathConstants<double>::pi;
+
+float luminance (juce::Colour c)
+{
+    return 0.3f * (float) c.getRed() + 0.59f * (float) c.getGreen() + 0.11f * (float) c.getBlue();
+}
+
+// An angle made to lie in [from, from + 2 pi).
+double wrapFrom (double angle, double from)
+{
+    return from + std::fmod (std::fmod (angle - from, 2.0 * pi) + 2.0 * pi, 2.0 * pi);
+}
+
+double degreesBetween (double a, double b)
+{
+    return std::abs (wrapFrom (a - b, -pi)) * 180.0 / pi;
+}
+
+struct RingPixel
+{
+    double angle; // 0 up, clockwise
+    juce::Colour colour;
+};
+
+// Every pixel whose centre lies between two radii of a centre.
+std::vector<RingPixel> ringPixels (const juce::Image& image, juce::Point<float> centre, float inner, float outer)
+{
+    std::vector<RingPixel> pixels;
+    for (int y = (int) (centre.y - outer); y <= (int) (centre.y + outer) + 1; ++y)
+        for (int x = (int) (centre.x - outer); x <= (int) (centre.x + outer) + 1; ++x)
+        {
+            const double dx = x + 0.5 - centre.x, dy = y + 0.5 - centre.y;
+            const double r = std::hypot (dx, dy);
+            if (r >= inner && r <= outer && image.getBounds().contains (x, y))
+                pixels.push_back ({ std::atan2 (dx, -dy), image.getPixelAt (x, y) });
+        }
+    return pixels;
+}
+
+// The weighted mean direction of the pixels in the ring: where a pointer drawn there points.
+std::optional<double> pointerDirection (const std::vector<RingPixel>& ring, const std::function<float (juce::Colour)>& weight)
+{
+    double sx = 0.0, sy = 0.0, total = 0.0;
+    for (const auto& p : ring)
+        if (const float w = weight (p.colour); w > 0.0f)
+        {
+            sx += w * std::sin (p.angle);
+            sy += w * std::cos (p.angle);
+            total += w;
+        }
+    if (total <= 0.0)
+        return {};
+    return std::atan2 (sx, sy);
+}
+
+// The clockwise end of the coloured (lit) pixels of an arc that starts at
+// `start`, read just outside its core, clear of the knob's light flange mark.
+std::optional<double> arcEnd (const std::vector<RingPixel>& ring, double start)
+{
+    std::optional<double> end;
+    for (const auto& p : ring)
+    {
+        const int r = p.colour.getRed(), b = p.colour.getBlue();
+        if (std::abs (r - b) > 50 && std::max (r, b) > 100)
+            end = std::max (end.value_or (-1.0e9), wrapFrom (p.angle, start - 0.3));
+    }
+    return end;
+}
+
+struct KnobGeometry
+{
+    const char* id;
+    juce::Component* knob;
+    juce::Point<float> centre;     // design units
+    float pointerInner, pointerOuter, arcRadius;
+    double start;
+    bool darkPointer;
+};
+} // namespace
+
+// Each knob's pointer follows the end of its lit arc over the whole travel,
+// on the graphite knobs (whose rotary range lies between 0 and 4 pi) and on
+// the time knob alike.
+TEST_F (EditorTest, KnobPointersFollowTheEndOfTheirLitArcs)
+{
+    editor->setSize (1188, 1097);
+    const float scale = 2.4f;
+    set (ids::sync, 0.0f);
+
+    std::vector<KnobGeometry> knobs;
+    for (auto* slider : { &content().feedbackKnob, &content().mixKnob, &content().widthKnob, &content().lockSatKnob,
+                          &content().lockRingKnob, &content().duckKnob, &content().duckAttackKnob, &content().duckReleaseKnob,
+                          &content().filterFreqKnob, &content().filterResKnob, &content().outputKnob })
+    {
+        const auto bounds = slider->getBounds().toFloat();
+        const float size = std::min (bounds.getWidth(), bounds.getHeight()) - 6.0f;
+        const float radius = size * 0.5f - 0.8f;
+        knobs.push_back ({ slider->getName().toRawUTF8(), slider, bounds.getCentre().transformedBy (slider->getTransform()),
+                           0.40f * radius, 0.52f * radius, size * 0.5f - 1.2f, slider->getRotaryParameters().startAngleRadians, true });
+    }
+    const auto timeBounds = content().timeKnob->getBounds().toFloat();
+    const float timeRadius = 124.0f * 0.354089f;
+    knobs.push_back ({ "delayMs", content().timeKnob.get(), timeBounds.getCentre(), 0.80f * timeRadius, 0.90f * timeRadius,
+                       124.0f * 0.366699f, -2.355499, false });
+
+    std::map<std::string, double> previous;
+    for (int step = 0; step <= 10; ++step)
+    {
+        const float v = (float) step / 10.0f;
+        for (const auto& k : knobs)
+            parameter (k.id).setValueNotifyingHost (v);
+        const auto picture = editor->createComponentSnapshot (editor->getLocalBounds(), true, 1.0f);
+
+        for (const auto& k : knobs)
+        {
+            const auto centre = k.centre * scale;
+            const auto cap = ringPixels (picture, centre, k.pointerInner * scale, k.pointerOuter * scale);
+            const auto pointer = pointerDirection (cap, [dark = k.darkPointer] (juce::Colour c)
+            {
+                return dark ? 25.0f - luminance (c) : luminance (c) - 150.0f;
+            });
+            ASSERT_TRUE (pointer.has_value()) << k.id << " at " << v;
+
+            if (step == 0)
+            {
+                EXPECT_LT (degreesBetween (*pointer, k.start), 4.0) << k.id << " points away from the start of its travel";
+            }
+            else
+            {
+                const auto rim = ringPixels (picture, centre, (k.arcRadius + 0.2f) * scale, (k.arcRadius + 1.5f) * scale);
+                const auto end = arcEnd (rim, k.start);
+                ASSERT_TRUE (end.has_value()) << k.id << " at " << v;
+                EXPECT_LT (degreesBetween (*pointer, *end), 4.0) << k.id << " at " << v << ": pointer "
+                    << *pointer * 180.0 / pi << ", arc end " << *end * 180.0 / pi;
+            }
+
+            const double travelled = wrapFrom (*pointer, k.start - 0.3);
+            if (step > 0)
+                EXPECT_GT (travelled, previous[k.id]) << k.id << " at " << v;
+            previous[k.id] = travelled;
+        }
+    }
+}
+
+// The engraved "+" beside the lock's handle reads as a plus sign: where its
+// strokes cross it is shaded like the arm below, not filled by the shadow
+// of the groove's upper edge.
+TEST_F (EditorTest, LockHandlePlusReadsAsAPlusAtEveryScale)
+{
+    const auto plus = content().lockTimeHandle->getPosition().toFloat() + juce::Point<float> (68.0f, 6.0f);
+    for (const float scale : { 1.0f, 1.2f, 2.4f, 4.0f })
+    {
+        const auto picture = content().createComponentSnapshot (content().getLocalBounds(), true, scale);
+        // The mean luminance of the pixels whose centres lie in a square of side 1.4 design units.
+        const auto meanAround = [&] (float dx, float dy)
+        {
+            const auto area = juce::Rectangle<float> (1.4f, 1.4f).withCentre (plus + juce::Point<float> (dx, dy)) * scale;
+            float sum = 0.0f;
+            int count = 0;
+            for (int y = (int) area.getY(); y <= (int) area.getBottom(); ++y)
+                for (int x = (int) area.getX(); x <= (int) area.getRight(); ++x)
+                    if (area.contains ((float) x + 0.5f, (float) y + 0.5f))
+                    {
+                        sum += luminance (picture.getPixelAt (x, y));
+                        ++count;
+                    }
+            return sum / (float) juce::jmax (1, count);
+        };
+        const float crossing = meanAround (0.0f, 0.2f), armBelow = meanAround (0.0f, 1.2f);
+        EXPECT_LT (std::abs (crossing - armBelow), 8.0f) << "at " << scale << "x: crossing " << crossing << ", arm " << armBelow;
+    }
+}
+
+// Every tip in the editor shows on one line or on its two balanced lines,
+// never wrapped again inside its box.
+TEST_F (EditorTest, TooltipsTakeAtMostTwoEvenLines)
+{
+    juce::StringArray tips;
+    std::function<void (juce::Component&)> collect = [&] (juce::Component& c)
+    {
+        if (auto* client = dynamic_cast<juce::TooltipClient*> (&c))
+            tips.addIfNotAlreadyThere (client->getTooltip());
+        if (const auto* property = c.getProperties().getVarPointer (kelvane_ui::tooltipProperty))
+            tips.addIfNotAlreadyThere (property->toString());
+        for (auto* child : c.getChildren())
+            collect (*child);
+    };
+    collect (content());
+    tips.removeEmptyStrings();
+    ASSERT_GT (tips.size(), 8);
+
+    for (const auto& tip : tips)
+    {
+        const auto layout = kelvane_ui::makeTooltipLayout (tip);
+        EXPECT_LE (layout.getNumLines(), 2) << tip;
+        EXPECT_EQ (layout.getNumLines(), juce::StringArray::fromLines (kelvane_ui::balanceTooltipText (tip)).size()) << tip;
+    }
+}
+
+// The dot-matrix status word lies on the device pixels the same way wherever
+// the display falls between them: moved by a fraction of a pixel, it shows
+// the same pixels, only moved by whole ones.
+TEST_F (EditorTest, DotMatrixTextSitsOnTheDevicePixels)
+{
+    const float scale = 1.2f;
+    auto& display = content().bufferDisplay;
+    const auto textArea = (juce::Rectangle<float> ((float) display.getWidth() - 49.0f, 5.0f, 40.0f, 12.0f)
+                           + display.getPosition().toFloat()) * scale;
+
+    const auto first = content().createComponentSnapshot (content().getLocalBounds(), true, scale);
+    display.setTopLeftPosition (display.getX(), display.getY() + 1); // 1.2 pixels lower
+    const auto second = content().createComponentSnapshot (content().getLocalBounds(), true, scale);
+
+    const auto area = textArea.toNearestInt();
+    double best = 1.0e9;
+    for (int shift = 0; shift <= 2; ++shift)
+    {
+        double sum = 0.0;
+        for (int y = area.getY(); y < area.getBottom(); ++y)
+            for (int x = area.getX(); x < area.getRight(); ++x)
+                sum += std::abs (luminance (first.getPixelAt (x, y)) - luminance (second.getPixelAt (x, y + shift)));
+        best = std::min (best, sum / (area.getWidth() * area.getHeight()));
+    }
+    EXPECT_LT (best, 1.0);
+}
