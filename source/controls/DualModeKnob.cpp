@@ -1,5 +1,7 @@
 #include "controls/DualModeKnob.h"
 
+#include "controls/ControlAccessibility.h"
+#include "controls/HandTravel.h"
 #include "look/GlowArc.h"
 
 #include <cmath>
@@ -80,6 +82,8 @@ void DualModeKnob::step (float normalisedStep)
 
 void DualModeKnob::mouseDown (const juce::MouseEvent& e)
 {
+    clicks.pressed (e);
+    valueAtPress = getNormalisedValue();
     if (e.mods.isRightButtonDown() && onValueEdit)
     {
         onValueEdit (getActiveParameter());
@@ -89,7 +93,6 @@ void DualModeKnob::mouseDown (const juce::MouseEvent& e)
         activeAttachment().endGesture();
     dragSyncMode = syncMode;
     dragging = true;
-    dragStartPosition = e.position;
     dragStartNormalised = getNormalisedValue();
     activeAttachment().beginGesture();
 }
@@ -98,13 +101,13 @@ void DualModeKnob::mouseDrag (const juce::MouseEvent& e)
 {
     if (! dragging)
         return;
-    const auto travel = e.position - dragStartPosition;
-    const float pixelsForRange = 200.0f * (e.mods.isShiftDown() ? 4.0f : 1.0f);
-    setNormalisedValue (dragStartNormalised + (travel.x - travel.y) / pixelsForRange);
+    const auto travel = handTravel (*this, e, handTravelScale);
+    setNormalisedValue (dragStartNormalised + (travel.x - travel.y) / 200.0f);
 }
 
-void DualModeKnob::mouseUp (const juce::MouseEvent&)
+void DualModeKnob::mouseUp (const juce::MouseEvent& e)
 {
+    clicks.released (e, getNormalisedValue() != valueAtPress);
     if (! dragging)
         return;
     activeAttachment().endGesture();
@@ -113,6 +116,8 @@ void DualModeKnob::mouseUp (const juce::MouseEvent&)
 
 void DualModeKnob::mouseDoubleClick (const juce::MouseEvent&)
 {
+    if (! clicks.makeADoubleClick())
+        return;
     auto& parameter = getActiveParameter();
     sendValue (parameter.convertFrom0to1 (parameter.getDefaultValue()), false);
 }
@@ -142,6 +147,14 @@ bool DualModeKnob::keyPressed (const juce::KeyPress& key)
         return false;
     step (direction * (activeSyncMode() ? 0.1f : 0.005f));
     return true;
+}
+
+std::unique_ptr<juce::AccessibilityHandler> DualModeKnob::createAccessibilityHandler()
+{
+    return std::make_unique<ControlAccessibility> (*this, juce::AccessibilityRole::slider, [this]
+    {
+        return spokenValue ? spokenValue() : getActiveParameter().getCurrentValueAsText();
+    });
 }
 
 juce::Rectangle<float> DualModeKnob::knobSquare() const

@@ -4,6 +4,8 @@
 #include "presets/ParsedNumber.h"
 #include "processor/ParameterLayout.h"
 
+#include <optional>
+
 namespace kelvane
 {
 namespace
@@ -25,9 +27,13 @@ bool isPlainNumber (const juce::var& value)
 
 PresetState::PresetState (juce::AudioProcessor& owner, juce::UndoManager* undo, const juce::Identifier& type,
                           ParameterLayout layout)
-    : juce::AudioProcessorValueTreeState (owner, undo, type, std::move (layout)),
+    // The tree copies the parameters in without recording: the undo history
+    // holds the user's gestures (and preset operations), never automation.
+    : juce::AudioProcessorValueTreeState (owner, nullptr, type, std::move (layout)),
       stateType (type)
 {
+    if (undo != nullptr)
+        gestureUndo = std::make_unique<GestureUndo> (owner, *undo);
     replaceState (treeInParameterOrder());
     state.addListener (&nameListener);
     refreshPresetName (state);
@@ -83,7 +89,12 @@ bool PresetState::applyPresetTree (juce::UndoManager* undo, const juce::ValueTre
     if (undo != nullptr)
         undo->beginNewTransaction (name == "INIT" ? "Initialise preset" : "Load preset");
 
-    setParametersFrom (tree);
+    {
+        std::optional<GestureUndo::Batch> oneStep;
+        if (gestureUndo != nullptr)
+            oneStep.emplace (*gestureUndo);
+        setParametersFrom (tree);
+    }
     setPresetName (name, undo);
     flushParameters();
 
@@ -123,7 +134,7 @@ void PresetState::setParametersFrom (const juce::ValueTree& tree)
     });
 }
 
-// Writes the parameters' values into the tree, through the undo manager.
+// Writes the parameters' values into the tree.
 void PresetState::flushParameters()
 {
     copyState();
