@@ -61,9 +61,10 @@ protected:
         return content().localPointToGlobal (design).roundToInt();
     }
 
-    void moveTo (juce::Point<float> design)
+    void moveTo (juce::Point<float> design) { moveToScreen (onScreen (design)); }
+
+    void moveToScreen (juce::Point<int> p)
     {
-        const auto p = onScreen (design);
         XTestFakeMotionEvent (display(), -1, p.x, p.y, CurrentTime);
         XSync (display(), False);
         runMessageLoopUntil ([p] { return juce::Desktop::getInstance().getMainMouseSource().getScreenPosition().roundToInt() == p; });
@@ -186,6 +187,34 @@ protected:
     juce::Point<float> centreOf (juce::Component& c)
     {
         return content().getLocalPoint (&c, c.getLocalBounds().toFloat().getCentre());
+    }
+
+    // Clicks the item of the open menu that reads `text`.
+    bool clickMenuItem (const juce::String& text)
+    {
+        auto& desktop = juce::Desktop::getInstance();
+        std::function<juce::Component* (juce::Component&)> find = [&] (juce::Component& parent) -> juce::Component*
+        {
+            for (auto* child : parent.getChildren())
+            {
+                if (auto* handler = child->getAccessibilityHandler(); handler != nullptr && handler->getTitle() == text)
+                    return child;
+                if (auto* found = find (*child))
+                    return found;
+            }
+            return nullptr;
+        };
+        for (int i = desktop.getNumComponents(); --i >= 0;)
+        {
+            if (auto* item = find (*desktop.getComponent (i)))
+            {
+                moveToScreen (item->getScreenBounds().getCentre());
+                press();
+                release();
+                return true;
+            }
+        }
+        return false;
     }
 
     bool valueEntryOpen() { return content().getValueEditor().isShowing(); }

@@ -6,6 +6,7 @@
 
 #include "processor/ParameterLayout.h"
 
+#include <cmath>
 #include <set>
 
 using namespace kelvane;
@@ -213,8 +214,7 @@ TEST_F (RealInputTest, ArrowKeysAfterChoosingAPresetLoadNothing)
 
     click (centreOf (content().presetCombo));
     ASSERT_TRUE (runMessageLoopUntil ([&] { return desktop.getNumComponents() > windows; }));
-    type (XK_Down);
-    type (XK_Return);
+    ASSERT_TRUE (clickMenuItem ("Alpha"));
     ASSERT_TRUE (runMessageLoopUntil ([&] { return processor.presetState.getPresetName() == "Alpha"; }));
     runMessageLoopUntil ([&] { return desktop.getNumComponents() == windows; });
 
@@ -528,4 +528,35 @@ TEST_F (RealInputTest, KnobsTakeTheSameHandTravelAtEverySize)
         EXPECT_GT (small, 0.0f) << id;
         EXPECT_NEAR (large / small, 1.0f, 0.05f) << id;
     }
+}
+
+//==============================================================================
+// Alt-click resets the time knob and the lock handle as it does the other
+// knobs, and the input trim takes a typed value like every value control.
+TEST_F (RealInputTest, AltClickResetsTimeAndHandleAndInputTakesTypedValues)
+{
+    auto& c = content();
+    set (ids::sync, 0.0f);
+    set (ids::delayMs, 1262.0f);
+    set (ids::lock, 1.0f);
+    set (ids::lockTimeOffset, 10.0f);
+    runMessageLoop (100);
+
+    const float angle = KelvaneLockTimeHandle::angleForValue (10.0f);
+    const auto grip = c.getLocalPoint (c.lockTimeHandle.get(), juce::Point<float> (56.0f + 50.0f * std::sin (angle), 56.0f - 50.0f * std::cos (angle)));
+    keyDown (XK_Alt_L);
+    click (centreOf (*c.timeKnob));
+    click (grip);
+    keyUp (XK_Alt_L);
+    EXPECT_NEAR (value (ids::delayMs), 375.0f, 0.01f);
+    EXPECT_NEAR (value (ids::lockTimeOffset), 0.0f, 0.01f);
+
+    moveTo ({ centreOf (*c.inputTrim).x, quendra::InputTrimControl::thumbY (value (ids::inGain)) });
+    press (3);
+    release (3);
+    ASSERT_TRUE (valueEntryOpen());
+    EXPECT_EQ (c.getValueEditor().getComponentID(), "value-entry-inGain");
+    type ("-6");
+    type (XK_Return);
+    EXPECT_NEAR (value (ids::inGain), -6.0f, 0.01f);
 }

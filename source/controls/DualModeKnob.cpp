@@ -89,6 +89,11 @@ void DualModeKnob::mouseDown (const juce::MouseEvent& e)
         onValueEdit (getActiveParameter());
         return;
     }
+    if (e.mods.isAltDown() && e.mods.isLeftButtonDown())
+    {
+        resetToDefault();
+        return;
+    }
     if (dragging)
         activeAttachment().endGesture();
     dragSyncMode = syncMode;
@@ -116,8 +121,12 @@ void DualModeKnob::mouseUp (const juce::MouseEvent& e)
 
 void DualModeKnob::mouseDoubleClick (const juce::MouseEvent&)
 {
-    if (! clicks.makeADoubleClick())
-        return;
+    if (clicks.makeADoubleClick())
+        resetToDefault();
+}
+
+void DualModeKnob::resetToDefault()
+{
     auto& parameter = getActiveParameter();
     sendValue (parameter.convertFrom0to1 (parameter.getDefaultValue()), false);
 }

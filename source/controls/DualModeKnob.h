@@ -55,6 +55,8 @@ private:
     // Sends a value on the active parameter and reports it when it changed.
     void sendValue (float denormalised, bool asPartOfGesture);
     void step (float normalisedStep);
+    // Double click and Alt-click, as on the other knobs.
+    void resetToDefault();
     juce::Rectangle<float> knobSquare() const;
 
     juce::RangedAudioParameter& timeParameter;

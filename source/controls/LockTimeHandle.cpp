@@ -236,6 +236,11 @@ void KelvaneLockTimeHandle::mouseDown (const juce::MouseEvent& e)
         return;
     grabKeyboardFocus();
     endDrag();
+    if (e.mods.isAltDown())
+    {
+        setComplete (0.0f); // Alt-click resets, as on the knobs
+        return;
+    }
     dragStartValue = value;
     dragging = true;
     attachment.beginGesture();

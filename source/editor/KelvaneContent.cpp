@@ -240,6 +240,7 @@ void KelvaneContent::buildTrimAndEnvelopeSlider()
     inputTrim = std::make_unique<quendra::InputTrimControl> (processor.presetState, regularFont (10.0f));
     addAndMakeVisible (*inputTrim);
     inputTrim->setBounds (316, 349, 25, 84);
+    inputTrim->onValueEdit = [this] { showValueEntry (parameter (ids::inGain), *inputTrim); };
 
     envelopeSlider.knobsBeneath = { &filterResKnob, &filterFreqKnob };
     envelopeSlider.appearance.compact = true;

@@ -80,7 +80,7 @@ juce::String readoutText (DelayProcessor& processor, const juce::String& screenP
         return withDecimals (v, 1, " ms");
     if (screenParameter == ids::scRelease)
         return withDecimals (v, 0, " ms");
-    if (screenParameter == ids::outGain)
+    if (screenParameter == ids::outGain || screenParameter == ids::inGain)
         return withDecimals (v, 1, " dB");
     return withDecimals (v, 3);
 }

@@ -4,9 +4,7 @@ namespace kelvane
 {
 namespace
 {
-    // One parameter moved from one normalised value to another. Undoing and
-    // redoing are gestures of their own, so a host that records automation
-    // sees them as it sees the user's.
+    // One parameter moved from one normalised value to another.
     class ParameterChange : public juce::UndoableAction
     {
     public:
@@ -31,11 +29,7 @@ namespace
         bool send (float value)
         {
             if (parameter.getValue() != value)
-            {
-                parameter.beginChangeGesture();
                 parameter.setValueNotifyingHost (value);
-                parameter.endChangeGesture();
-            }
             return true;
         }
 

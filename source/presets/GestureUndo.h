@@ -29,6 +29,9 @@ public:
         GestureUndo& owner;
     };
 
+    // A state restored from the host starts a history of its own.
+    void clearHistory() { undoManager.clearUndoHistory(); }
+
 private:
     void parameterValueChanged (int, float) override {}
     void parameterGestureChanged (int index, bool starting) override;

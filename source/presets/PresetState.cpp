@@ -209,6 +209,8 @@ void PresetState::NameListener::valueTreePropertyChanged (juce::ValueTree& tree,
 
 void PresetState::NameListener::valueTreeRedirected (juce::ValueTree& tree)
 {
+    if (owner->gestureUndo != nullptr)
+        owner->gestureUndo->clearHistory();
     owner->refreshPresetName (tree);
 }
 } // namespace kelvane
