@@ -16,11 +16,16 @@ namespace
         return display;
     }
 
-    ::Display* const connection = connectWithWindowManagerAtoms();
+    ::Display* const openConnection = connectWithWindowManagerAtoms();
 } // namespace
 
 bool available()
 {
-    return connection != nullptr;
+    return openConnection != nullptr;
+}
+
+::Display* connection()
+{
+    return openConnection;
 }
 } // namespace desktopwindows

@@ -200,10 +200,10 @@ TEST (HostState, RestoreClearsUndoHistoryAndResetsTheName)
 
     DelayProcessor target;
     target.presetState.setPresetName ("Before", nullptr);
-    target.undoManager.beginNewTransaction();
+    auto* mix = target.presetState.getParameter (ids::mix);
+    mix->beginChangeGesture(); // an edit of the user's, which the history records
     setValue (target, ids::mix, 0.9f);
-    target.presetState.copyState(); // let the tree record the edit
-    target.undoManager.beginNewTransaction();
+    mix->endChangeGesture();
     ASSERT_TRUE (target.undoManager.canUndo());
 
     restore (target, fresh);

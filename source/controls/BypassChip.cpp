@@ -1,5 +1,6 @@
 #include "controls/BypassChip.h"
 
+#include "controls/ControlAccessibility.h"
 #include "look/BarSegment.h"
 #include "look/Palette.h"
 
@@ -16,9 +17,16 @@ void BypassChip::toggle()
     attachment.setValueAsCompleteGesture (bypassed ? 0.0f : 1.0f);
 }
 
-void BypassChip::mouseUp (const juce::MouseEvent&)
+void BypassChip::mouseUp (const juce::MouseEvent& e)
 {
-    toggle();
+    if (e.mods.isLeftButtonDown() && getLocalBounds().contains (e.getPosition()))
+        toggle();
+}
+
+std::unique_ptr<juce::AccessibilityHandler> BypassChip::createAccessibilityHandler()
+{
+    return std::make_unique<kelvane::ControlAccessibility> (*this, juce::AccessibilityRole::toggleButton,
+                                                            [this] { return juce::String (bypassed ? "off" : "on"); });
 }
 
 bool BypassChip::keyPressed (const juce::KeyPress& key)

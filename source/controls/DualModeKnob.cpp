@@ -1,5 +1,7 @@
 #include "controls/DualModeKnob.h"
 
+#include "controls/ControlAccessibility.h"
+#include "controls/HandTravel.h"
 #include "look/GlowArc.h"
 
 #include <cmath>
@@ -80,16 +82,22 @@ void DualModeKnob::step (float normalisedStep)
 
 void DualModeKnob::mouseDown (const juce::MouseEvent& e)
 {
+    clicks.pressed (e);
+    valueAtPress = getNormalisedValue();
     if (e.mods.isRightButtonDown() && onValueEdit)
     {
         onValueEdit (getActiveParameter());
+        return;
+    }
+    if (e.mods.isAltDown() && e.mods.isLeftButtonDown())
+    {
+        resetToDefault();
         return;
     }
     if (dragging)
         activeAttachment().endGesture();
     dragSyncMode = syncMode;
     dragging = true;
-    dragStartPosition = e.position;
     dragStartNormalised = getNormalisedValue();
     activeAttachment().beginGesture();
 }
@@ -98,13 +106,13 @@ void DualModeKnob::mouseDrag (const juce::MouseEvent& e)
 {
     if (! dragging)
         return;
-    const auto travel = e.position - dragStartPosition;
-    const float pixelsForRange = 200.0f * (e.mods.isShiftDown() ? 4.0f : 1.0f);
-    setNormalisedValue (dragStartNormalised + (travel.x - travel.y) / pixelsForRange);
+    const auto travel = handTravel (*this, e, handTravelScale);
+    setNormalisedValue (dragStartNormalised + (travel.x - travel.y) / 200.0f);
 }
 
-void DualModeKnob::mouseUp (const juce::MouseEvent&)
+void DualModeKnob::mouseUp (const juce::MouseEvent& e)
 {
+    clicks.released (e, getNormalisedValue() != valueAtPress);
     if (! dragging)
         return;
     activeAttachment().endGesture();
@@ -112,6 +120,12 @@ void DualModeKnob::mouseUp (const juce::MouseEvent&)
 }
 
 void DualModeKnob::mouseDoubleClick (const juce::MouseEvent&)
+{
+    if (clicks.makeADoubleClick())
+        resetToDefault();
+}
+
+void DualModeKnob::resetToDefault()
 {
     auto& parameter = getActiveParameter();
     sendValue (parameter.convertFrom0to1 (parameter.getDefaultValue()), false);
@@ -142,6 +156,14 @@ bool DualModeKnob::keyPressed (const juce::KeyPress& key)
         return false;
     step (direction * (activeSyncMode() ? 0.1f : 0.005f));
     return true;
+}
+
+std::unique_ptr<juce::AccessibilityHandler> DualModeKnob::createAccessibilityHandler()
+{
+    return std::make_unique<ControlAccessibility> (*this, juce::AccessibilityRole::slider, [this]
+    {
+        return spokenValue ? spokenValue() : getActiveParameter().getCurrentValueAsText();
+    });
 }
 
 juce::Rectangle<float> DualModeKnob::knobSquare() const

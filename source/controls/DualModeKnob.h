@@ -3,6 +3,8 @@
 #include <juce_audio_processors/juce_audio_processors.h>
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include "controls/StillClicks.h"
+
 #include <array>
 #include <functional>
 
@@ -28,6 +30,7 @@ public:
     void mouseWheelMove (const juce::MouseEvent&, const juce::MouseWheelDetails&) override;
     void paint (juce::Graphics&) override;
     bool keyPressed (const juce::KeyPress&) override;
+    std::unique_ptr<juce::AccessibilityHandler> createAccessibilityHandler() override;
 
     bool isDragging() const { return dragging; }
     juce::RangedAudioParameter& getActiveParameter() const;
@@ -41,6 +44,10 @@ public:
     std::function<void()> onUserChange;
     std::function<void (juce::Graphics&, juce::Rectangle<float> square, float angle)> knobRenderer;
     std::function<void (juce::Graphics&, juce::Point<float> centre, float radius)> detentRenderer;
+    // Screen pixels per unit of drag in the window size the knob was designed for.
+    float handTravelScale = 1.0f;
+    // The active parameter's value as a screen reader says it.
+    std::function<juce::String()> spokenValue;
 
 private:
     bool activeSyncMode() const { return dragging ? dragSyncMode : syncMode; }
@@ -48,6 +55,8 @@ private:
     // Sends a value on the active parameter and reports it when it changed.
     void sendValue (float denormalised, bool asPartOfGesture);
     void step (float normalisedStep);
+    // Double click and Alt-click, as on the other knobs.
+    void resetToDefault();
     juce::Rectangle<float> knobSquare() const;
 
     juce::RangedAudioParameter& timeParameter;
@@ -57,8 +66,9 @@ private:
     float timeValue = 0.0f;
     float divisionValue = 0.0f;
     float dragStartNormalised = 0.0f;
-    juce::Point<float> dragStartPosition;
     bool dragging = false;
     bool dragSyncMode = false;
+    StillClicks clicks;
+    float valueAtPress = 0.0f;
 };
 } // namespace kelvane

@@ -22,4 +22,15 @@ EnvelopeSlider::~EnvelopeSlider()
 {
     setLookAndFeel (nullptr);
 }
+
+bool EnvelopeSlider::hitTest (int x, int y)
+{
+    for (auto* knob : knobsBeneath)
+    {
+        const auto p = knob->getLocalPoint (this, juce::Point<int> (x, y));
+        if (knob->hitTest (p.x, p.y))
+            return false;
+    }
+    return UserSlider::hitTest (x, y);
+}
 } // namespace kelvane

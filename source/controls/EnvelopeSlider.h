@@ -3,6 +3,8 @@
 #include "controls/UserSlider.h"
 #include "look/EnvelopeSliderAppearance.h"
 
+#include <vector>
+
 namespace kelvane
 {
 // The bipolar horizontal slider of the filter envelope, -4 to +4, drawn by
@@ -14,6 +16,10 @@ public:
 
     explicit EnvelopeSlider (juce::Font font);
     ~EnvelopeSlider() override;
+
+    // Where a knob's body reaches under the slider's bounds, the knob takes the click.
+    bool hitTest (int x, int y) override;
+    std::vector<juce::Component*> knobsBeneath;
 
     Appearance appearance;
 };

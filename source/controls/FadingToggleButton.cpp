@@ -9,6 +9,18 @@ FadingToggleButton::FadingToggleButton (const juce::String& caption, double time
 {
 }
 
+void FadingToggleButton::mouseDown (const juce::MouseEvent& e)
+{
+    if (e.mods.isLeftButtonDown())
+        juce::ToggleButton::mouseDown (e);
+}
+
+void FadingToggleButton::mouseUp (const juce::MouseEvent& e)
+{
+    if (e.mods.isLeftButtonDown())
+        juce::ToggleButton::mouseUp (e);
+}
+
 void FadingToggleButton::setLevel (float newLevel)
 {
     level = newLevel;

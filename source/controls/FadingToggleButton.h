@@ -13,6 +13,9 @@ public:
     FadingToggleButton (const juce::String& caption, double timeConstantMs);
 
     void buttonStateChanged() override;
+    // Only the left button presses a lamp button.
+    void mouseDown (const juce::MouseEvent&) override;
+    void mouseUp (const juce::MouseEvent&) override;
 
     float getLevel() const { return level; }
     bool isFading() const { return isTimerRunning(); }

@@ -22,7 +22,6 @@ InputTrimControl::InputTrimControl (juce::AudioProcessorValueTreeState& state, j
     setRange (-24.0, 12.0, 0.1);
     setSliderSnapsToMousePosition (false);
     setDoubleClickReturnValue (true, 0.0);
-    setVelocityModeParameters (0.15, 1, 0.0, true, juce::ModifierKeys::shiftModifier);
     setComponentID (kelvane::ids::inGain);
     setName ("Input gain");
     setTitle ("Input gain");
@@ -35,6 +34,7 @@ InputTrimControl::InputTrimControl (juce::AudioProcessorValueTreeState& state, j
 
 InputTrimControl::~InputTrimControl()
 {
+    endGestures();
     attachment.reset();
     setLookAndFeel (nullptr);
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "controls/UserSlider.h"
 #include "look/InputTrimAppearance.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -9,7 +10,7 @@ namespace quendra
 // The vertical input-gain trim, -24 to +12 dB, bound to "inGain". It paints
 // itself in the panel's coordinates: a slot, a blue bar from the 0 dB mark
 // to the thumb, and the value under it. Shift-drag is fine adjustment.
-class InputTrimControl : public juce::Slider
+class InputTrimControl : public kelvane::UserSlider
 {
 public:
     using Appearance = InputTrimAppearance;

@@ -1,5 +1,7 @@
 #include "controls/LockTimeHandle.h"
 
+#include "controls/ControlAccessibility.h"
+#include "controls/HandTravel.h"
 #include "controls/LeverCaps.h"
 #include "look/GlowArc.h"
 
@@ -207,7 +209,7 @@ KelvaneLockTimeHandle::KelvaneLockTimeHandle (juce::RangedAudioParameter& lockTi
 {
     setComponentID ("lockTimeOffset");
     setTitle ("Locked loop time");
-    setWantsKeyboardFocus (true);
+    setWantsKeyboardFocus (locked);
     setTooltip ("Adjusts locked loop time");
     attachment.sendInitialUpdate();
 }
@@ -238,6 +240,19 @@ void KelvaneLockTimeHandle::setComplete (float newValue)
         onUserChange (v);
 }
 
+void KelvaneLockTimeHandle::setLocked (bool shouldBeLocked)
+{
+    locked = shouldBeLocked;
+    setWantsKeyboardFocus (locked);
+    repaint();
+}
+
+std::unique_ptr<juce::AccessibilityHandler> KelvaneLockTimeHandle::createAccessibilityHandler()
+{
+    return std::make_unique<kelvane::ControlAccessibility> (*this, juce::AccessibilityRole::slider,
+                                                            [this] { return spokenValue ? spokenValue() : juce::String (value, 2); });
+}
+
 bool KelvaneLockTimeHandle::hitTest (int x, int y)
 {
     if (! locked)
@@ -254,6 +269,11 @@ void KelvaneLockTimeHandle::mouseDown (const juce::MouseEvent& e)
         return;
     grabKeyboardFocus();
     endDrag();
+    if (e.mods.isAltDown())
+    {
+        setComplete (0.0f); // Alt-click resets, as on the knobs
+        return;
+    }
     dragStartValue = value;
     dragging = true;
     attachment.beginGesture();
@@ -263,9 +283,9 @@ void KelvaneLockTimeHandle::mouseDrag (const juce::MouseEvent& e)
 {
     if (! dragging)
         return;
-    const float step = e.mods.isShiftDown() ? 0.025f : 0.25f;
-    const float v = juce::jlimit (-limit, limit,
-                                  (float) (e.getDistanceFromDragStartX() - e.getDistanceFromDragStartY()) * step + dragStartValue);
+    // The handle's fine adjustment is a tenth, finer than the knobs' quarter.
+    const auto travel = kelvane::handTravel (*this, e, handTravelScale, 0.1f);
+    const float v = juce::jlimit (-limit, limit, (travel.x - travel.y) * 0.25f + dragStartValue);
     attachment.setValueAsPartOfGesture (v);
     if (onUserChange)
         onUserChange (v);

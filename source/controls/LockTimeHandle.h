@@ -24,6 +24,11 @@ public:
     bool hitTest (int x, int y) override;
     void paint (juce::Graphics&) override;
     bool keyPressed (const juce::KeyPress&) override;
+    std::unique_ptr<juce::AccessibilityHandler> createAccessibilityHandler() override;
+
+    // Locks or unlocks the handle and repaints it; only a locked handle is a
+    // keyboard stop, since an unlocked one ignores every key.
+    void setLocked (bool shouldBeLocked);
 
     float getValue() const { return value; }
     bool isDragging() const { return dragging; }
@@ -33,6 +38,10 @@ public:
 
     std::function<void (float)> onUserChange;
     bool locked = false;
+    // The value as a screen reader says it.
+    std::function<juce::String()> spokenValue;
+    // Screen pixels per unit of drag in the window size the handle was designed for.
+    float handTravelScale = 1.0f;
 
     static constexpr float limit = 25.0f;
 

@@ -1,5 +1,6 @@
 #include "controls/ThreePositionSwitch.h"
 
+#include "controls/ControlAccessibility.h"
 #include "controls/LeverCaps.h"
 #include "controls/SwitchParts.h"
 #include "look/RecessedSlot.h"
@@ -52,7 +53,7 @@ void ThreePositionSwitch::parameterChanged (float value)
 
 void ThreePositionSwitch::mouseDown (const juce::MouseEvent& e)
 {
-    if (! isEnabled())
+    if (! isEnabled() || ! e.mods.isLeftButtonDown())
         return;
     grabKeyboardFocus();
     dragging = true;
@@ -92,6 +93,12 @@ bool ThreePositionSwitch::keyPressed (const juce::KeyPress& key)
     if (isEnabled())
         attachment.setValueAsCompleteGesture ((float) valueForPosition[(size_t) juce::jlimit (0, 2, p)]);
     return true;
+}
+
+std::unique_ptr<juce::AccessibilityHandler> ThreePositionSwitch::createAccessibilityHandler()
+{
+    return std::make_unique<ControlAccessibility> (*this, juce::AccessibilityRole::slider,
+                                                   [this] { return spokenValue ? spokenValue() : labels[(size_t) position]; });
 }
 
 void ThreePositionSwitch::paint (juce::Graphics& g)

@@ -24,6 +24,7 @@ public:
     void mouseUp (const juce::MouseEvent&) override;
     void paint (juce::Graphics&) override;
     bool keyPressed (const juce::KeyPress&) override;
+    std::unique_ptr<juce::AccessibilityHandler> createAccessibilityHandler() override;
 
     int getPosition() const { return position; }
     float getAnimatedPosition() const { return glide.getPosition(); }
@@ -32,6 +33,9 @@ public:
     // Position centres in component coordinates, top to bottom.
     static float positionY (int index) { return 13.6f + 18.4f * (float) index; }
     static int positionAt (float y);
+
+    // The value as a screen reader says it; empty: the selected label.
+    std::function<juce::String()> spokenValue;
 
 private:
     void parameterChanged (float value);

@@ -1,5 +1,6 @@
 #include "controls/ToggleSwitch.h"
 
+#include "controls/ControlAccessibility.h"
 #include "controls/LeverCaps.h"
 #include "controls/SwitchParts.h"
 #include "look/RecessedSlot.h"
@@ -40,7 +41,7 @@ void ToggleSwitch::select (bool left)
 
 void ToggleSwitch::mouseUp (const juce::MouseEvent& e)
 {
-    if (! e.mouseWasClicked())
+    if (! e.mouseWasClicked() || ! e.mods.isLeftButtonDown())
         return;
     const bool left = e.position.x < (float) getWidth() * 0.5f;
     if (left != leftSelected)
@@ -59,6 +60,14 @@ bool ToggleSwitch::keyPressed (const juce::KeyPress& key)
     else
         return false;
     return true;
+}
+
+std::unique_ptr<juce::AccessibilityHandler> ToggleSwitch::createAccessibilityHandler()
+{
+    return std::make_unique<ControlAccessibility> (*this, juce::AccessibilityRole::toggleButton, [this]
+    {
+        return spokenValue ? spokenValue() : (leftSelected ? leftLabel : rightLabel);
+    });
 }
 
 juce::Colour ToggleSwitch::glowColour() const

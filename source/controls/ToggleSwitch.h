@@ -20,6 +20,7 @@ public:
     void mouseUp (const juce::MouseEvent&) override;
     void paint (juce::Graphics&) override;
     bool keyPressed (const juce::KeyPress&) override;
+    std::unique_ptr<juce::AccessibilityHandler> createAccessibilityHandler() override;
 
     bool isLeftSelected() const { return leftSelected; }
     float getPosition() const { return glide.getPosition(); }
@@ -30,6 +31,8 @@ public:
     juce::Colour inactiveColour { 0xff555b60 };
     const juce::String leftLabel;
     const juce::String rightLabel;
+    // The value as a screen reader says it; empty: the selected label.
+    std::function<juce::String()> spokenValue;
 
 private:
     void parameterChanged (float value);

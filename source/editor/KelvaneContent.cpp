@@ -24,15 +24,6 @@ namespace
 const juce::Colour outputBlue { 0xff42b9ff };
 const juce::Identifier screenParameterProperty { "kelvaneScreenParameter" };
 
-// The value with the given decimals, without trailing zeros or a bare point.
-juce::String compactValueText (double value, int decimals)
-{
-    auto text = fixedPoint (value, decimals);
-    if (text.containsChar ('.'))
-        text = text.trimCharactersAtEnd ("0").trimCharactersAtEnd (".");
-    return text;
-}
-
 // The smallest part of the picture that holds every pixel more than faintly opaque.
 juce::Image cropToOpaque (const juce::Image& image)
 {
@@ -126,6 +117,8 @@ KelvaneContent::KelvaneContent (DelayProcessor& processorIn)
     buildPresetBar();
     buildLabels();
     assignTooltips();
+    setupKeyboardFocus();
+    describeForScreenReaders();
 
     setSize (designWidth, designHeight);
     startTimerHz (30);
@@ -134,6 +127,11 @@ KelvaneContent::KelvaneContent (DelayProcessor& processorIn)
 KelvaneContent::~KelvaneContent()
 {
     valueEditor.onFocusLost = nullptr;
+    // Whatever closes the editor, a drag or wheel run still open ends its host
+    // gesture while the attachment that began it is there to end it.
+    for (auto* slider : { &feedbackKnob, &mixKnob, &widthKnob, &lockSatKnob, &lockRingKnob, &duckKnob, &duckAttackKnob,
+                          &duckReleaseKnob, &filterFreqKnob, &filterResKnob, &outputKnob, static_cast<UserSlider*> (&envelopeSlider) })
+        slider->endGestures();
     // A menu does not close with the control it was opened for. Only one menu can be open at a
     // time, so when one of ours is, closing every menu closes just that one.
     if (choiceMenuOpen || presetCombo.isPopupActive())
@@ -174,6 +172,8 @@ void KelvaneContent::setupKnob (UserSlider& slider, const char* id, juce::Colour
     slider.setSliderStyle (juce::Slider::RotaryHorizontalVerticalDrag);
     slider.setTextBoxStyle (juce::Slider::NoTextBox, true, 0, 0);
     slider.setColour (juce::Slider::rotarySliderFillColourId, fill);
+    slider.setWantsKeyboardFocus (true);
+    slider.handTravelScale = defaultScale;
     bindSlider (slider, id);
 }
 
@@ -185,6 +185,8 @@ void KelvaneContent::bindSlider (UserSlider& slider, const char* id)
     slider.getProperties().set (screenParameterProperty, id);
     slider.onUserChange = [this, id] (double) { setScreenParameter (id); };
     slider.onValueEdit = [this, id, &slider] { showValueEntry (parameter (id), slider); };
+    slider.setTitle (parameter (id).getName (80));
+    slider.spokenValue = [this, id] (double) { return spokenValueText (parameter (id)); };
     addAndMakeVisible (slider);
     sliderAttachments.push_back (std::make_unique<juce::AudioProcessorValueTreeState::SliderAttachment> (processor.presetState, id, slider));
 }
@@ -239,7 +241,9 @@ void KelvaneContent::buildTrimAndEnvelopeSlider()
     inputTrim = std::make_unique<quendra::InputTrimControl> (processor.presetState, regularFont (10.0f));
     addAndMakeVisible (*inputTrim);
     inputTrim->setBounds (316, 349, 25, 84);
+    inputTrim->onValueEdit = [this] { showValueEntry (parameter (ids::inGain), *inputTrim); };
 
+    envelopeSlider.knobsBeneath = { &filterResKnob, &filterFreqKnob };
     envelopeSlider.appearance.compact = true;
     envelopeSlider.resized();
     envelopeSlider.repaint();
@@ -262,7 +266,8 @@ void KelvaneContent::buildLock()
     lockTimeHandle->setTooltip (kelvane_ui::tooltipText ("lockTimeOffset"));
     lockTimeHandle->getProperties().set (screenParameterProperty, ids::lockTimeOffset);
     lockTimeHandle->onUserChange = [this] (float) { setScreenParameter (ids::lockTimeOffset); };
-    lockTimeHandle->locked = rawValue (ids::lock) > 0.5f;
+    lockTimeHandle->setLocked (rawValue (ids::lock) > 0.5f);
+    lockTimeHandle->handTravelScale = defaultScale;
     addAndMakeVisible (*lockTimeHandle);
 }
 
@@ -313,6 +318,7 @@ void KelvaneContent::buildTimeKnob()
     timeKnob->getProperties().set (screenParameterProperty, "time");
     timeKnob->onUserChange = [this] { setScreenParameter ("time"); };
     timeKnob->onValueEdit = [this] (juce::RangedAudioParameter& active) { showValueEntry (active, *timeKnob); };
+    timeKnob->handTravelScale = defaultScale;
     addAndMakeVisible (*timeKnob);
 
     syncSwitch = std::make_unique<ToggleSwitch> (parameter (ids::sync), "SYNC", "MS", switchThumb(), &processor.undoManager, true);
@@ -421,6 +427,77 @@ void KelvaneContent::mouseEnter (const juce::MouseEvent& e)
     }
 }
 
+// Any press outside the value field closes it without writing (a right click
+// on the control it belongs to opens it again), and a press on anything that
+// takes no keyboard leaves the keyboard with the panel, where keys do nothing.
+void KelvaneContent::mouseDown (const juce::MouseEvent& e)
+{
+    auto* pressed = e.eventComponent;
+    if (pressed == &valueEditor || valueEditor.isParentOf (pressed))
+        return;
+    if (valueEditor.isVisible() && e.mods.isRightButtonDown() && pressed == valueEntryTarget.getComponent())
+        return;
+    closeValueEntry (false);
+    if (! pressed->hasKeyboardFocus (true))
+        grabKeyboardFocus();
+}
+
+void KelvaneContent::setupKeyboardFocus()
+{
+    setWantsKeyboardFocus (true);
+    for (juce::Component* c : { static_cast<juce::Component*> (&lockButton), static_cast<juce::Component*> (&muteSourceToggle),
+                                static_cast<juce::Component*> (&pingPongToggle), static_cast<juce::Component*> (&jitterToggle.button),
+                                static_cast<juce::Component*> (bypassChip.get()), static_cast<juce::Component*> (syncSwitch.get()),
+                                static_cast<juce::Component*> (sidechainSwitch.get()), static_cast<juce::Component*> (&undoButton),
+                                static_cast<juce::Component*> (&saveButton), static_cast<juce::Component*> (&presetCombo) })
+        c->setMouseClickGrabsKeyboardFocus (false);
+}
+
+void KelvaneContent::describeForScreenReaders()
+{
+    timeKnob->setTitle (parameter (ids::delayMs).getName (80));
+    timeKnob->spokenValue = [this] { return spokenValueText (timeKnob->getActiveParameter()); };
+    inputTrim->spokenValue = [this] (double) { return spokenValueText (parameter (ids::inGain)); };
+    lockTimeHandle->spokenValue = [this] { return spokenValueText (parameter (ids::lockTimeOffset)); };
+    for (auto& [toggle, id] : { std::pair<ToggleSwitch*, const char*> { syncSwitch.get(), ids::sync }, { sidechainSwitch.get(), ids::scSource } })
+    {
+        toggle->setTitle (parameter (id).getName (80));
+        toggle->spokenValue = [this, id = id] { return spokenValueText (parameter (id)); };
+    }
+    filterTypeSwitch->spokenValue = [this] { return spokenValueText (parameter (ids::filterType)); };
+    for (auto& [button, id] : { std::pair<juce::Button*, const char*> { &lockButton, ids::lock }, { &muteSourceToggle, ids::srcMute },
+                                { &pingPongToggle, ids::pingPong }, { &jitterToggle.button, ids::lockJitter } })
+        button->setTitle (parameter (id).getName (80));
+    undoButton.setTitle ("Undo");
+    saveButton.setTitle ("Save preset");
+}
+
+juce::Component* KelvaneContent::focusedControl() const
+{
+    auto* focused = juce::Component::getCurrentlyFocusedComponent();
+    if (focused == nullptr || focused == &valueEditor || ! isParentOf (focused))
+        return nullptr;
+    return focused;
+}
+
+juce::Rectangle<int> KelvaneContent::focusRingArea (juce::Component& control) const
+{
+    return getLocalArea (&control, control.getLocalBounds()).expanded (3);
+}
+
+// The control that has the keyboard shows it with a thin amber ring.
+void KelvaneContent::paintOverChildren (juce::Graphics& g)
+{
+    auto* control = focusedControl();
+    if (control == nullptr)
+        return;
+    const auto area = getLocalArea (control, control->getLocalBounds().toFloat()).expanded (1.5f);
+    auto* slider = dynamic_cast<juce::Slider*> (control);
+    const bool round = (slider != nullptr && slider->isRotary()) || control == timeKnob.get();
+    g.setColour (palette::accent.withAlpha (0.85f));
+    g.drawRoundedRectangle (area, round ? juce::jmin (area.getWidth(), area.getHeight()) / 2.0f : 3.0f, 1.0f);
+}
+
 void KelvaneContent::undo()
 {
     const juce::ScopedLock lock (processor.presetState.stateLock);
@@ -441,9 +518,12 @@ void KelvaneContent::timerCallback()
     updateScreenReadout();
 
     if (const bool locked = rawValue (ids::lock) > 0.5f; locked != lockTimeHandle->locked)
+        lockTimeHandle->setLocked (locked);
+    if (auto* control = focusedControl(); (control != nullptr ? focusRingArea (*control) : juce::Rectangle<int>()) != shownFocusRing)
     {
-        lockTimeHandle->locked = locked;
-        lockTimeHandle->repaint();
+        repaint (shownFocusRing);
+        shownFocusRing = control != nullptr ? focusRingArea (*control) : juce::Rectangle<int>();
+        repaint (shownFocusRing);
     }
 
     if (const auto name = processor.presetState.getPresetName(); presetCombo.getText() != name)

@@ -39,7 +39,9 @@ public:
     ~KelvaneContent() override;
 
     void mouseEnter (const juce::MouseEvent&) override;
+    void mouseDown (const juce::MouseEvent&) override;
     void paint (juce::Graphics&) override;
+    void paintOverChildren (juce::Graphics&) override;
     void resized() override;
 
     void updateScreenReadout();
@@ -67,6 +69,8 @@ public:
 
     static constexpr int designWidth = 495;
     static constexpr int designHeight = 457;
+    // The scale of the editor's first window, the size its drags were tuned at.
+    static constexpr float defaultScale = 1.2f;
     static inline const juce::Rectangle<int> meterArea { 316, 342, 168, 102 };
 
 private:
@@ -139,6 +143,7 @@ private:
     double lastMeterTime = 0.0;
     float shownCutoff = -1.0f, shownResonance = -1.0f;
     int shownFilterType = -1;
+    juce::Rectangle<int> shownFocusRing;
 
     juce::RangedAudioParameter& parameter (const char* id) const;
     float rawValue (const char* id) const;
@@ -148,6 +153,10 @@ private:
     void setupKnob (kelvane::UserSlider& slider, const char* id, juce::Colour fill);
     void bindSlider (kelvane::UserSlider& slider, const char* id);
     void attachButton (juce::Button& button, const char* id, juce::Colour colour);
+    void setupKeyboardFocus();
+    void describeForScreenReaders();
+    juce::Component* focusedControl() const;
+    juce::Rectangle<int> focusRingArea (juce::Component& control) const;
     void addLabel (juce::Rectangle<int> bounds, const juce::String& text, float height);
 
     void buildKnobs();

@@ -93,8 +93,11 @@ TooltipWindow::~TooltipWindow() = default;
 
 juce::String TooltipWindow::getTipFor (juce::Component& component)
 {
+    // The buttons as the framework has tracked them: asking the display server
+    // instead would overwrite that tracking, and a drag under way could then
+    // end early when its next movement arrives.
     if (component.isCurrentlyBlockedByAnotherModalComponent()
-        || juce::ModifierKeys::getCurrentModifiersRealtime().isAnyMouseButtonDown())
+        || juce::ModifierKeys::currentModifiers.isAnyMouseButtonDown())
         return {};
     if (const auto* property = component.getProperties().getVarPointer (tooltipProperty))
         return property->toString();

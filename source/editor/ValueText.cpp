@@ -10,6 +10,14 @@ juce::String fixedPoint (double value, int decimals)
     return juce::String::formatted ("%.*f", decimals, value);
 }
 
+juce::String compactValueText (double value, int decimals)
+{
+    auto text = fixedPoint (value, decimals);
+    if (text.containsChar ('.'))
+        text = text.trimCharactersAtEnd ("0").trimCharactersAtEnd (".");
+    return text;
+}
+
 namespace
 {
     juce::String withDecimals (float value, int decimals, const char* unit = "")
@@ -44,8 +52,20 @@ juce::String readoutText (DelayProcessor& processor, const juce::String& screenP
         return withDecimals (v, 1, " ms");
     if (screenParameter == ids::scRelease)
         return withDecimals (v, 0, " ms");
-    if (screenParameter == ids::outGain)
+    if (screenParameter == ids::outGain || screenParameter == ids::inGain)
         return withDecimals (v, 1, " dB");
     return withDecimals (v, 3);
+}
+
+juce::String spokenValueText (const juce::RangedAudioParameter& parameter)
+{
+    const float value = parameter.convertFrom0to1 (parameter.getValue());
+    if (dynamic_cast<const juce::AudioParameterBool*> (&parameter) != nullptr)
+        return value > 0.5f ? "on" : "off";
+    if (auto* choice = dynamic_cast<const juce::AudioParameterChoice*> (&parameter))
+        return choice->getCurrentChoiceName();
+    if (parameter.getLabel().isNotEmpty())
+        return compactValueText (value, 2) + " " + parameter.getLabel();
+    return juce::String (juce::roundToInt (value * 100.0f)) + " %";
 }
 } // namespace kelvane

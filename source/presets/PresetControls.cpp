@@ -41,6 +41,16 @@ void PresetCombo::showPopup()
     });
 }
 
+bool PresetCombo::keyPressed (const juce::KeyPress& key)
+{
+    if (key.isKeyCode (juce::KeyPress::upKey) || key.isKeyCode (juce::KeyPress::downKey))
+    {
+        showPopup();
+        return true;
+    }
+    return juce::ComboBox::keyPressed (key);
+}
+
 void PresetCombo::menuClosed (int result)
 {
     popupShowing = false;

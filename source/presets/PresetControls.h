@@ -14,6 +14,8 @@ public:
     ~PresetCombo() override;
 
     void showPopup() override;
+    // The arrows open the menu rather than load the neighbouring preset at once.
+    bool keyPressed (const juce::KeyPress&) override;
 
 private:
     void menuClosed (int result);

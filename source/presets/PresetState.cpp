@@ -55,11 +55,15 @@ float defaultValue (const juce::RangedAudioParameter& parameter)
 
 PresetState::PresetState (juce::AudioProcessor& owner, juce::UndoManager* undo, const juce::Identifier& type,
                           ParameterLayout layout)
-    : juce::AudioProcessorValueTreeState (owner, undo, type, std::move (layout)),
+    // The tree copies the parameters in without recording: the undo history
+    // holds the user's gestures (and preset operations), never automation.
+    : juce::AudioProcessorValueTreeState (owner, nullptr, type, std::move (layout)),
       stateType (type)
 {
     // The framework would append the children sorted by ID; saved chunks and
     // presets list them in the order the parameters were created instead.
+    if (undo != nullptr)
+        gestureUndo = std::make_unique<GestureUndo> (owner, *undo);
     replaceState (normalisedTree (juce::ValueTree (type)));
     state.addListener (&nameListener);
     refreshPresetName (state);
@@ -100,7 +104,12 @@ bool PresetState::applyPresetTree (juce::UndoManager* undo, const juce::ValueTre
     if (undo != nullptr)
         undo->beginNewTransaction (name == "INIT" ? "Initialise preset" : "Load preset");
 
-    setParametersFrom (normalisedTree (tree));
+    {
+        std::optional<GestureUndo::Batch> oneStep;
+        if (gestureUndo != nullptr)
+            oneStep.emplace (*gestureUndo);
+        setParametersFrom (normalisedTree (tree));
+    }
     setPresetName (name, undo);
     flushParameters();
 
@@ -139,7 +148,7 @@ void PresetState::setParametersFrom (const juce::ValueTree& tree)
     });
 }
 
-// Writes the parameters' values into the tree, through the undo manager.
+// Writes the parameters' values into the tree.
 void PresetState::flushParameters()
 {
     copyState();
@@ -258,6 +267,8 @@ void PresetState::NameListener::valueTreePropertyChanged (juce::ValueTree& tree,
 
 void PresetState::NameListener::valueTreeRedirected (juce::ValueTree& tree)
 {
+    if (owner->gestureUndo != nullptr)
+        owner->gestureUndo->clearHistory();
     owner->refreshPresetName (tree);
 }
 } // namespace kelvane

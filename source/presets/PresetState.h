@@ -1,8 +1,11 @@
 #pragma once
 
+#include "presets/GestureUndo.h"
 #include "presets/PresetFolders.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
+
+#include <memory>
 
 namespace kelvane
 {
@@ -73,6 +76,7 @@ private:
     void setParametersFrom (const juce::ValueTree& tree);
     void flushParameters();
 
+    std::unique_ptr<GestureUndo> gestureUndo;
     juce::CriticalSection nameLock;
     juce::String currentPresetName { "INIT" };
     NameListener nameListener { *this };
