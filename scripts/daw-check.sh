@@ -119,7 +119,7 @@ for format in VST3 LV2; do
     echo "Ardour, $format: the impulse's echo at 375 ms and level; Mix 1 saved, read back ($mix) and heard after reopening (session attempt $attempt)."
 done
 
-echo "Ardour's session tool aborted with a corrupted heap $ardour_aborts times; those steps ran again."
+echo "Ardour's session tool aborted with a corrupted heap in $ardour_aborts steps, which ran again."
 bash tools/daw/jalv-check.sh "$home/.lv2"
 
 echo "All host checks passed in $((SECONDS - started)) s (including the install)."
