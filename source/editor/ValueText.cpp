@@ -34,16 +34,20 @@ namespace
     }
 } // namespace
 
-float textToNormalisedValue (const juce::RangedAudioParameter& parameter, const juce::String& text)
+float textToValue (const juce::RangedAudioParameter& parameter, const juce::String& text)
 {
     constexpr float refused = std::numeric_limits<float>::quiet_NaN();
     auto parsed = parseNumberWithSuffix (text);
     if (! parsed.valid || ! suffixFits (parameter.getLabel().toLowerCase(), parsed.suffix, parsed.value))
         return refused;
     const auto value = (float) parsed.value;
-    if (! std::isfinite (value))
-        return refused;
-    return parameter.convertTo0to1 (value);
+    return std::isfinite (value) ? value : refused;
+}
+
+float textToNormalisedValue (const juce::RangedAudioParameter& parameter, const juce::String& text)
+{
+    const auto value = textToValue (parameter, text);
+    return std::isnan (value) ? value : parameter.convertTo0to1 (value);
 }
 
 juce::String readoutText (DelayProcessor& processor, const juce::String& screenParameter)

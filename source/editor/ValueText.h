@@ -12,6 +12,9 @@ namespace kelvane
 // numbers out of range are clamped.
 float textToNormalisedValue (const juce::RangedAudioParameter& parameter, const juce::String& text);
 
+// The same reading in the parameter's own units, before clamping to its range.
+float textToValue (const juce::RangedAudioParameter& parameter, const juce::String& text);
+
 // Exactly `decimals` digits after the point (none for 0).
 juce::String fixedPoint (double value, int decimals);
 

@@ -162,12 +162,17 @@ juce::String PresetState::fitToFileSystem (juce::String name)
     return name;
 }
 
+juce::String PresetState::presetFileName (const juce::String& requestedName)
+{
+    return fitToFileSystem (juce::File::createLegalFileName (requestedName.trim()));
+}
+
 juce::Result PresetState::savePreset (const juce::File& folder, const juce::String& requestedName,
                                       const juce::String& extension)
 {
     const juce::ScopedLock lock (stateLock);
 
-    const auto name = fitToFileSystem (juce::File::createLegalFileName (requestedName.trim()));
+    const auto name = presetFileName (requestedName);
     if (name.isEmpty())
         return juce::Result::fail ("Enter a preset name.");
 

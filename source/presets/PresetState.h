@@ -34,6 +34,11 @@ public:
     // an invalid tree when there is no text or its root is not a parameter tree.
     juce::ValueTree parameterTreeFrom (std::unique_ptr<juce::XmlElement> xml) const;
 
+    // The base name a preset saved under the requested name is given before
+    // any numbering: trimmed, without the characters file names may not hold,
+    // and short enough for the file system. Empty when nothing is left.
+    static juce::String presetFileName (const juce::String& requestedName);
+
     // Never overwrites: an existing name gets a numbered sibling.
     juce::Result savePreset (const juce::File& folder, const juce::String& requestedName, const juce::String& extension);
 

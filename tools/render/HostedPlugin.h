@@ -6,6 +6,7 @@
 
 #include <memory>
 #include <ostream>
+#include <vector>
 
 // Kelvane loaded from its .vst3 bundle through VST3 hosting, the road a DAW
 // takes. Parameters are addressed by their string IDs, which the VST3 side
@@ -27,7 +28,10 @@ public:
         juce::AudioProcessorParameter* parameter;
         float normalised;
     };
-    Change resolve (const ParameterSetting& setting) const;
+    // Every setting checked, in order; a UsageError at the first that is not
+    // a parameter or not a value it takes. Out-of-range numbers are clamped,
+    // with a warning, as the editor's value entry clamps them.
+    std::vector<Change> resolve (const std::vector<ParameterSetting>& settings) const;
 
     juce::MemoryBlock saveState();
     void restoreState (const juce::MemoryBlock& componentState);
@@ -40,7 +44,10 @@ private:
         juce::StringArray choices; // empty for continuous parameters
     };
 
+    void loadVst3 (double sampleRate, int blockSize);
     const Parameter& find (const juce::String& id) const;
+    static float choiceValue (const Parameter& parameter, const ParameterSetting& setting);
+    static float normalisedValue (const juce::RangedAudioParameter& parameter, const ParameterSetting& setting);
     static juce::StringArray choicesOf (juce::AudioProcessorParameter& parameter);
     void printLayouts (std::ostream& out);
 
