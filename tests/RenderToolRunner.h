@@ -38,6 +38,8 @@ void writeAudio (const juce::File& file, const juce::AudioBuffer<float>& samples
 // A folder of its own for each test, removed afterwards.
 struct ScratchFolder
 {
+    ~ScratchFolder() { folder.deleteRecursively(); }
+
     juce::File path (const juce::String& name) const { return folder.getChildFile (name); }
     juce::String pathText (const juce::String& name) const { return path (name).getFullPathName(); }
 

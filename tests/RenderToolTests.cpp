@@ -131,6 +131,8 @@ TEST_F (RenderTool, BadInputGetsOneClearMessageAndNoOutput)
         { { "--demo", "--out", out, "--bits", "64" }, "add --float for 64-bit float" },
         { { "--demo", "--out", pathText ("x.flac"), "--float" }, "FLAC cannot hold 32-bit float samples" },
         { { "--demo", "--out", pathText ("x.mp3") }, "cannot tell the format" },
+        { { "--demo", "--out", pathText ("fine.wav"), "--dry-out", pathText ("dry.ogx") }, "cannot tell the format" },
+        { { "--demo", "--out", pathText ("fine.wav"), "--state-out", pathText ("gone/a.state") }, "folder does not exist" },
         { { "--demo", "--out", out, "--state-in", pathText ("nope.state") }, "state file" },
         { { "--demo", "--out", out, "--state-in", pathText ("text.wav") }, "is not a saved Kelvane state" },
         { { "--demo", "--out", out, "--preset", pathText ("text.wav") }, "is not a valid Kelvane preset", 1 },
