@@ -397,9 +397,9 @@ TEST_F (RenderToolFiles, IntegerOutputClipsAndTheReportSaysSo)
 
     const auto out = readFrames (path ("out.wav"));
     ASSERT_EQ (out.info.frames, 1000);
-    EXPECT_EQ (out.integers[0], 32767 << 16);
-    EXPECT_EQ (out.integers[10], -32768 << 16);
-    EXPECT_EQ (out.integers[1], 8192 << 16);
+    EXPECT_EQ (out.integers[0], 32767 * 65536);
+    EXPECT_EQ (out.integers[10], -32768 * 65536);
+    EXPECT_EQ (out.integers[1], 8192 * 65536);
 }
 
 TEST_F (RenderToolFiles, ResamplingRejectsAliasesAndKeepsTime)
