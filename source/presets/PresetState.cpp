@@ -232,12 +232,17 @@ juce::String PresetState::fitToFileSystem (const juce::String& name)
     return juce::String (start, end);
 }
 
+juce::String PresetState::presetFileName (const juce::String& requestedName)
+{
+    return cleanPresetName (juce::File::createLegalFileName (requestedName.trim()));
+}
+
 juce::Result PresetState::savePreset (const juce::File& folder, const juce::String& requestedName,
                                       const juce::String& extension)
 {
     const juce::ScopedLock lock (stateLock);
 
-    const auto name = cleanPresetName (juce::File::createLegalFileName (requestedName.trim()));
+    const auto name = presetFileName (requestedName);
     if (name.isEmpty())
         return juce::Result::fail ("Enter a preset name.");
     if (name.equalsIgnoreCase ("INIT"))

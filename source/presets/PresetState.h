@@ -49,6 +49,11 @@ public:
     // Without control characters, trimmed, at most 128 bytes.
     static juce::String cleanPresetName (const juce::String& name);
 
+    // The base name a preset saved under the requested name is given before
+    // any numbering: trimmed, without the characters file names may not hold,
+    // and short enough for the file system. Empty when nothing is left.
+    static juce::String presetFileName (const juce::String& requestedName);
+
     // Never overwrites: a name taken in the folder (ignoring case) gets a numbered sibling.
     juce::Result savePreset (const juce::File& folder, const juce::String& requestedName, const juce::String& extension);
 

@@ -29,14 +29,8 @@ namespace
 
     float numberToNormalisedValue (const juce::RangedAudioParameter& parameter, const juce::String& text)
     {
-        const auto parsed = parseNumberWithSuffix (text);
-        const auto factor = unitFactor (parameter.getLabel().toLowerCase(), parsed.suffix);
-        if (! parsed.valid || ! factor.has_value())
-            return refused;
-        const auto value = (float) (parsed.value * *factor);
-        if (! std::isfinite (value))
-            return refused;
-        return parameter.convertTo0to1 (value);
+        const auto value = textToValue (parameter, text);
+        return std::isnan (value) ? refused : parameter.convertTo0to1 (value);
     }
 
     // Switches also take the words and numbers hosts have always sent them.
@@ -62,6 +56,16 @@ namespace
         return parameter.isBoolean() ? switchWordToNormalisedValue (typed.toLowerCase()) : refused;
     }
 } // namespace
+
+float textToValue (const juce::RangedAudioParameter& parameter, const juce::String& text)
+{
+    const auto parsed = parseNumberWithSuffix (text);
+    const auto factor = unitFactor (parameter.getLabel().toLowerCase(), parsed.suffix);
+    if (! parsed.valid || ! factor.has_value())
+        return refused;
+    const auto value = (float) (parsed.value * *factor);
+    return std::isfinite (value) ? value : refused;
+}
 
 float textToNormalisedValue (const juce::RangedAudioParameter& parameter, const juce::String& text)
 {

@@ -11,4 +11,8 @@ namespace kelvane
 // hundredths. Switches and choices take their names in any case. NaN when the
 // text is not acceptable; numbers out of range are clamped.
 float textToNormalisedValue (const juce::RangedAudioParameter& parameter, const juce::String& text);
+
+// The same reading of a number for a parameter that is not a choice, in the
+// parameter's own units and before clamping to its range; NaN when refused.
+float textToValue (const juce::RangedAudioParameter& parameter, const juce::String& text);
 } // namespace kelvane

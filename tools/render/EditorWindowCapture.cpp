@@ -1,6 +1,5 @@
 #include "EditorWindowCapture.h"
 
-#include "PngFile.h"
 #include "WindowManagerAtoms.h"
 
 #include "RenderOptions.h"
@@ -107,8 +106,10 @@ juce::Image captureEditorWindow (juce::AudioPluginInstance& plugin, std::optiona
     return picture;
 }
 
-void writePng (const juce::File& file, const juce::Image& image)
+juce::MemoryBlock pngData (const juce::Image& image)
 {
-    if (! writePngFile (image, file))
-        throw RenderError ("cannot write " + file.getFullPathName().toStdString());
+    juce::MemoryOutputStream stream;
+    if (! juce::PNGImageFormat().writeImageToStream (image, stream))
+        throw RenderError ("cannot encode the editor's picture as PNG");
+    return stream.getMemoryBlock();
 }

@@ -20,4 +20,4 @@ void prepareDisplayForWindows();
 // screen shows them.
 juce::Image captureEditorWindow (juce::AudioPluginInstance& plugin, std::optional<WindowSize> size);
 
-void writePng (const juce::File& file, const juce::Image& image);
+juce::MemoryBlock pngData (const juce::Image& image);

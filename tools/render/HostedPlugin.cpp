@@ -2,7 +2,11 @@
 
 #include "processor/DelayProcessor.h"
 
+#include "editor/ValueText.h"
+
+#include <dlfcn.h>
 #include <iomanip>
+#include <iostream>
 
 namespace
 {
@@ -66,6 +70,27 @@ std::string quoted (const juce::String& text)
 {
     return "'" + text.toStdString() + "'";
 }
+
+// The framework's scan only says that nothing was found; the dynamic loader
+// says why (a missing library, a file that is not a module, a missing symbol).
+std::string whyModuleDoesNotLoad (const juce::File& bundle)
+{
+    const auto folder = bundle.getChildFile ("Contents/x86_64-linux");
+    const auto module = bundle.isDirectory() ? folder.getChildFile (bundle.getFileNameWithoutExtension() + ".so") : bundle;
+    if (! module.existsAsFile())
+        return "it holds no module " + module.getFullPathName().toStdString();
+
+    dlerror();
+    auto* handle = dlopen (module.getFullPathName().toRawUTF8(), RTLD_NOW | RTLD_LOCAL);
+    if (handle == nullptr)
+    {
+        const auto* message = dlerror();
+        return message != nullptr ? message : "the dynamic loader refused it";
+    }
+    const auto hasFactory = dlsym (handle, "GetPluginFactory") != nullptr;
+    dlclose (handle);
+    return hasFactory ? "its factory offers no audio effect" : "it exports no GetPluginFactory";
+}
 } // namespace
 
 juce::File HostedPlugin::defaultBundle()
@@ -105,7 +130,8 @@ void HostedPlugin::loadVst3 (double sampleRate, int blockSize)
     juce::OwnedArray<juce::PluginDescription> types;
     format.findAllTypesForFile (types, bundle.getFullPathName());
     if (types.isEmpty())
-        throw RenderError ("no VST3 plug-in could be loaded from " + bundle.getFullPathName().toStdString());
+        throw RenderError ("no VST3 plug-in could be loaded from " + bundle.getFullPathName().toStdString() + ": "
+                           + whyModuleDoesNotLoad (bundle));
 
     instantiate (format, *types[0], sampleRate, blockSize);
 }
@@ -195,28 +221,58 @@ const HostedPlugin::Parameter& HostedPlugin::find (const juce::String& id) const
     throw UsageError ("unknown parameter ID " + quoted (id) + " (--info lists them)");
 }
 
-HostedPlugin::Change HostedPlugin::resolve (const ParameterSetting& setting) const
+std::vector<HostedPlugin::Change> HostedPlugin::resolve (const std::vector<ParameterSetting>& settings) const
 {
-    const auto& p = find (setting.id);
+    if (settings.empty())
+        return {};
 
-    if (! p.choices.isEmpty())
+    // Values are read exactly as the editor's value entry reads them, with
+    // the plug-in's own parameters; both sides share their normalised values.
+    DelayProcessor vocabulary;
+    std::vector<Change> changes;
+    for (const auto& setting : settings)
     {
-        for (int i = 0; i < p.choices.size(); ++i)
-            if (p.choices[i].equalsIgnoreCase (setting.value) || setting.value == juce::String (i))
-                return { p.parameter, (float) i / (float) (p.choices.size() - 1) };
-
-        throw UsageError (quoted (setting.value) + " is not a choice of " + setting.id.toStdString() + " ("
-                          + p.choices.joinIntoString (", ").toStdString() + ")");
+        const auto& p = find (setting.id);
+        auto* own = dynamic_cast<juce::RangedAudioParameter*> (vocabulary.presetState.getParameter (setting.id));
+        changes.push_back ({ p.parameter, p.choices.isEmpty() && own != nullptr ? normalisedValue (p, *own, setting)
+                                                                                : choiceValue (p, setting) });
     }
+    return changes;
+}
 
-    const auto value = parseNumber (setting.value, "the value of " + setting.id);
-    const auto low = p.parameter->getText (0.0f, 64).getDoubleValue();
-    const auto high = p.parameter->getText (1.0f, 64).getDoubleValue();
-    if (value < low || value > high)
-        throw UsageError (setting.id.toStdString() + "=" + setting.value.toStdString() + " is out of range ("
-                          + juce::String (low).toStdString() + " to " + juce::String (high).toStdString() + ")");
+float HostedPlugin::choiceValue (const Parameter& p, const ParameterSetting& setting)
+{
+    // "1/8D" is how a dotted note is often typed.
+    const auto dotted = setting.value.endsWithIgnoreCase ("d") ? setting.value.dropLastCharacters (1) + "." : setting.value;
+    for (int i = 0; i < p.choices.size(); ++i)
+        if (p.choices[i].equalsIgnoreCase (setting.value) || p.choices[i].equalsIgnoreCase (dotted)
+            || setting.value.trim() == juce::String (i))
+            return (float) i / (float) (p.choices.size() - 1);
 
-    return { p.parameter, p.parameter->getValueForText (juce::String (value, 6)) };
+    throw UsageError (quoted (setting.value) + " is not a choice of " + setting.id.toStdString() + " ("
+                      + p.choices.joinIntoString (", ").toStdString() + ", or their index from 0)");
+}
+
+float HostedPlugin::normalisedValue (const Parameter& hosted, const juce::RangedAudioParameter& parameter,
+                                     const ParameterSetting& setting) const
+{
+    const auto unit = parameter.getLabel();
+    const auto value = kelvane::textToValue (parameter, setting.value);
+    if (std::isnan (value))
+        throw UsageError (quoted (setting.value) + " is not a value of " + setting.id.toStdString() + ": give a number"
+                          + (unit.isEmpty() ? std::string() : ", optionally in " + unit.toStdString()
+                                                               + (unit == "Hz" ? " or k" : "")));
+
+    const auto range = parameter.getNormalisableRange();
+    const auto clamped = juce::jlimit (range.start, range.end, value);
+    if (clamped != value)
+        std::cerr << "kelvane-render: warning: " << setting.id << "=" << setting.value << " is outside " << range.start
+                  << " to " << range.end << (unit.isEmpty() ? "" : " ") << unit << "; using " << clamped << "\n";
+    // The LV2 host spreads a parameter's range evenly over 0..1, whatever its
+    // skew, so there the hosted parameter turns the value into its position.
+    if (isLv2())
+        return hosted.parameter->getValueForText (juce::String (clamped, 6));
+    return parameter.convertTo0to1 (clamped);
 }
 
 void HostedPlugin::printInfo (std::ostream& out)

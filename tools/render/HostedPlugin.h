@@ -6,6 +6,7 @@
 
 #include <memory>
 #include <ostream>
+#include <vector>
 
 // Kelvane loaded from its .vst3 bundle through VST3 hosting or from its .lv2
 // bundle through LV2 hosting, the roads a DAW takes. Parameters are addressed by
@@ -27,7 +28,10 @@ public:
         juce::AudioProcessorParameter* parameter;
         float normalised;
     };
-    Change resolve (const ParameterSetting& setting) const;
+    // Every setting checked, in order; a UsageError at the first that is not
+    // a parameter or not a value it takes. Out-of-range numbers are clamped,
+    // with a warning, as the editor's value entry clamps them.
+    std::vector<Change> resolve (const std::vector<ParameterSetting>& settings) const;
 
     juce::MemoryBlock saveState();
     void restoreState (const juce::MemoryBlock& componentState);
@@ -45,6 +49,8 @@ private:
     void instantiate (juce::AudioPluginFormat& format, const juce::PluginDescription& type, double sampleRate, int blockSize);
     bool isLv2() const;
     const Parameter& find (const juce::String& id) const;
+    static float choiceValue (const Parameter& parameter, const ParameterSetting& setting);
+    float normalisedValue (const Parameter& hosted, const juce::RangedAudioParameter& own, const ParameterSetting& setting) const;
     static juce::StringArray choicesOf (juce::AudioProcessorParameter& parameter);
     void printLayouts (std::ostream& out);
 

@@ -2,12 +2,10 @@
 
 #include <algorithm>
 #include <cmath>
-#include <iostream>
-#include <unistd.h>
 
 namespace
 {
-constexpr double maxAutoTailSeconds = 30.0;
+constexpr double fadeOutSeconds = 0.05;
 }
 
 juce::Optional<juce::AudioPlayHead::PositionInfo> OfflineRender::PlayHead::getPosition() const
@@ -25,63 +23,66 @@ juce::Optional<juce::AudioPlayHead::PositionInfo> OfflineRender::PlayHead::getPo
     return info;
 }
 
-OfflineRender::OfflineRender (HostedPlugin& pluginIn, const RenderOptions& optionsIn, double rate)
-    : plugin (pluginIn), options (optionsIn), sampleRate (rate)
+OfflineRender::OfflineRender (HostedPlugin& pluginIn, const RenderOptions& optionsIn, int rate)
+    : plugin (pluginIn), options (optionsIn), sampleRate (rate), progress (! options.quiet)
 {
     playHead.sampleRate = rate;
     playHead.bpm = options.tempo;
 
+    std::vector<ParameterSetting> settings;
     for (const auto& timed : options.timedSettings)
-        pending.push_back ({ (juce::int64) std::floor (timed.seconds * rate), plugin.resolve (timed.setting) });
+        settings.push_back (timed.setting);
+    const auto changes = plugin.resolve (settings);
+    for (size_t i = 0; i < changes.size(); ++i)
+        pending.push_back ({ (juce::int64) std::floor (options.timedSettings[i].seconds * rate), changes[i] });
     std::stable_sort (pending.begin(), pending.end(), [] (auto& a, auto& b) { return a.sample < b.sample; });
-
-    showProgress = isatty (STDERR_FILENO) != 0;
 }
 
-juce::AudioBuffer<float> OfflineRender::run (const juce::AudioBuffer<float>& input, const juce::AudioBuffer<float>* sidechain)
+OfflineRender::Summary OfflineRender::run (SignalSource& input, SignalSource* sidechain, SoundFileWriter& wet, SoundFileWriter* dry)
 {
     auto& instance = plugin.instance();
     instance.setPlayHead (&playHead);
     instance.prepareToPlay (sampleRate, options.blockSize);
-
-    const auto channels = input.getNumChannels();
     block.setSize (std::max (instance.getTotalNumInputChannels(), instance.getTotalNumOutputChannels()), options.blockSize);
-    startedAtMs = lastReportMs = juce::Time::currentTimeMillis();
 
-    const auto inputLength = (juce::int64) input.getNumSamples();
-    juce::AudioBuffer<float> output (channels, input.getNumSamples());
+    const auto inputLength = input.length();
+    auto total = inputLength + tail().samples; // a first estimate, for the progress bar
     for (juce::int64 start = 0; start < inputLength; start += options.blockSize)
     {
-        processBlock (start, (int) std::min<juce::int64> (options.blockSize, inputLength - start), input, sidechain, output);
-        reportProgress (start, inputLength, "input");
+        const auto count = (int) std::min<juce::int64> (options.blockSize, inputLength - start);
+        processBlock (start, count, input, sidechain, dry);
+        wet.write (block, count);
+        progress.show (start + count, total);
     }
 
     // The tail is asked for once the input has played, with the settings it ended on.
-    const auto tail = tailSamples();
-    output.setSize (channels, input.getNumSamples() + tail, true, true);
-    const auto total = (juce::int64) output.getNumSamples();
+    const auto after = tail();
+    total = inputLength + after.samples;
     for (juce::int64 start = inputLength; start < total; start += options.blockSize)
     {
-        processBlock (start, (int) std::min<juce::int64> (options.blockSize, total - start), input, sidechain, output);
-        reportProgress (start - inputLength, total - inputLength, "tail ");
+        const auto count = (int) std::min<juce::int64> (options.blockSize, total - start);
+        processBlock (start, count, input, sidechain, nullptr);
+        if (after.cut)
+            fadeOut (start, count, total);
+        wet.write (block, count);
+        progress.show (start + count, total);
     }
+    progress.show (total, total);
 
     instance.releaseResources();
     instance.setPlayHead (nullptr);
-    if (showProgress && lastReportMs > startedAtMs + 1000)
-        std::cerr << "\n";
-    return output;
+    return { total, after.cut };
 }
 
-int OfflineRender::tailSamples()
+OfflineRender::Tail OfflineRender::tail()
 {
-    auto seconds = options.tailSeconds.value_or (0.0);
-    if (! options.tailSeconds.has_value())
-    {
-        const auto reported = plugin.instance().getTailLengthSeconds();
-        seconds = std::isfinite (reported) ? std::clamp (reported, 0.0, maxAutoTailSeconds) : maxAutoTailSeconds;
-    }
-    return (int) std::ceil (seconds * sampleRate);
+    if (options.tailSeconds.has_value())
+        return { (juce::int64) std::ceil (*options.tailSeconds * sampleRate), false };
+
+    const auto reported = plugin.instance().getTailLengthSeconds();
+    const auto cut = ! (reported <= maxAutoTailSeconds);
+    const auto seconds = cut ? maxAutoTailSeconds : std::max (reported, 0.0);
+    return { (juce::int64) std::ceil (seconds * sampleRate), cut };
 }
 
 void OfflineRender::applyChangesBefore (juce::int64 endSample)
@@ -95,41 +96,35 @@ void OfflineRender::applyChangesBefore (juce::int64 endSample)
     }
 }
 
-void OfflineRender::processBlock (juce::int64 start, int numSamples, const juce::AudioBuffer<float>& input,
-                                  const juce::AudioBuffer<float>* sidechain, juce::AudioBuffer<float>& output)
+void OfflineRender::processBlock (juce::int64 start, int numSamples, SignalSource& input, SignalSource* sidechain,
+                                  SoundFileWriter* dry)
 {
     applyChangesBefore (start + numSamples);
 
     block.setSize (block.getNumChannels(), numSamples, false, false, true);
     block.clear();
-
-    const auto copyIn = [&] (const juce::AudioBuffer<float>& source, int firstChannel)
-    {
-        const auto available = (int) std::clamp<juce::int64> (source.getNumSamples() - start, 0, numSamples);
-        for (int c = 0; c < source.getNumChannels() && available > 0; ++c)
-            block.copyFrom (firstChannel + c, 0, source, c, (int) start, available);
-    };
-
-    copyIn (input, 0);
+    input.read (block, 0, numSamples);
     if (sidechain != nullptr)
-        copyIn (*sidechain, input.getNumChannels());
+        sidechain->read (block, input.numChannels(), numSamples);
+    if (dry != nullptr)
+        dry->write (block, numSamples);
 
     playHead.samplePosition = start;
     plugin.instance().processBlock (block, midi);
-
-    for (int c = 0; c < output.getNumChannels(); ++c)
-        output.copyFrom (c, (int) start, block, c, 0, numSamples);
 }
 
-void OfflineRender::reportProgress (juce::int64 done, juce::int64 total, const char* phase)
+// A linear fade that reaches silence on the last sample.
+void OfflineRender::fadeOut (juce::int64 start, int numSamples, juce::int64 end)
 {
-    const auto now = juce::Time::currentTimeMillis();
-    if (! showProgress || now - startedAtMs < 1000 || now - lastReportMs < 100)
-        return;
-
-    lastReportMs = now;
-    const auto fraction = total > 0 ? (double) done / (double) total : 1.0;
-    const auto filled = (int) (fraction * 30.0);
-    std::cerr << "\rkelvane-render " << phase << " [" << std::string ((size_t) filled, '#') << std::string ((size_t) (30 - filled), '.')
-              << "] " << (int) (fraction * 100.0) << "%" << std::flush;
+    const auto length = std::min<juce::int64> ((juce::int64) std::lround (fadeOutSeconds * sampleRate), end);
+    const auto fadeStart = end - length;
+    for (int i = 0; i < numSamples; ++i)
+    {
+        const auto position = start + i;
+        if (position < fadeStart)
+            continue;
+        const auto gain = length > 1 ? (float) (end - 1 - position) / (float) (length - 1) : 0.0f;
+        for (int c = 0; c < block.getNumChannels(); ++c)
+            block.setSample (c, i, block.getSample (c, i) * gain);
+    }
 }

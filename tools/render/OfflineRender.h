@@ -1,18 +1,31 @@
 #pragma once
 
 #include "HostedPlugin.h"
+#include "ProgressBar.h"
 #include "RenderOptions.h"
+#include "SignalSources.h"
+#include "SoundFiles.h"
 
 #include <juce_audio_basics/juce_audio_basics.h>
 
-// Runs the hosted plug-in over a whole signal block by block, with a playing
-// transport at a fixed tempo, timed parameter changes and the tail after it.
+// The longest tail --tail auto renders; an endless one (the lock engaged) is
+// cut there and faded out over its last 50 ms.
+constexpr double maxAutoTailSeconds = 30.0;
+
+// Runs the hosted plug-in over a signal block by block, with a playing
+// transport at a fixed tempo, timed parameter changes and the tail after it,
+// streaming from the sources into the writers.
 class OfflineRender
 {
 public:
-    OfflineRender (HostedPlugin& plugin, const RenderOptions& options, double sampleRate);
+    OfflineRender (HostedPlugin& plugin, const RenderOptions& options, int sampleRate);
 
-    juce::AudioBuffer<float> run (const juce::AudioBuffer<float>& input, const juce::AudioBuffer<float>* sidechain);
+    struct Summary
+    {
+        juce::int64 frames = 0;
+        bool tailCut = false;
+    };
+    Summary run (SignalSource& input, SignalSource* sidechain, SoundFileWriter& wet, SoundFileWriter* dry);
 
 private:
     struct PlayHead : juce::AudioPlayHead
@@ -30,11 +43,17 @@ private:
         HostedPlugin::Change change;
     };
 
-    int tailSamples();
+    struct Tail
+    {
+        juce::int64 samples = 0;
+        bool cut = false;
+    };
+
+    Tail tail();
     void applyChangesBefore (juce::int64 endSample);
-    void processBlock (juce::int64 start, int numSamples, const juce::AudioBuffer<float>& input,
-                       const juce::AudioBuffer<float>* sidechain, juce::AudioBuffer<float>& output);
-    void reportProgress (juce::int64 done, juce::int64 total, const char* phase);
+    // Fills the block from the sources (handing the unprocessed input to `dry`) and runs the plug-in on it.
+    void processBlock (juce::int64 start, int numSamples, SignalSource& input, SignalSource* sidechain, SoundFileWriter* dry);
+    void fadeOut (juce::int64 start, int numSamples, juce::int64 end);
 
     HostedPlugin& plugin;
     const RenderOptions& options;
@@ -44,6 +63,5 @@ private:
     size_t nextPending = 0;
     juce::AudioBuffer<float> block;
     juce::MidiBuffer midi;
-    juce::int64 startedAtMs = 0, lastReportMs = 0;
-    bool showProgress = false;
+    ProgressBar progress;
 };

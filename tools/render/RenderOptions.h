@@ -36,17 +36,34 @@ struct WindowSize
     int width = 0, height = 0;
 };
 
+// A file named on the command line, or "-" for standard input or output.
+struct AudioPath
+{
+    juce::File file;
+    bool standardStream = false;
+};
+
+// How integer and float samples are written: --bits and --float.
+struct SampleFormat
+{
+    std::optional<int> bits;
+    bool isFloat = false;
+};
+
 struct RenderOptions
 {
+    bool help = false, version = false, quiet = false;
     std::optional<juce::File> plugin;
-    bool info = false;
+    bool info = false, listPresets = false;
     bool demo = false;
-    std::optional<juce::File> input, output, dryOutput, sidechain, stateIn, stateOut;
-    std::optional<juce::File> preset;
+    std::optional<AudioPath> input, output;
+    std::optional<juce::File> dryOutput, sidechain, stateIn, stateOut;
+    std::optional<juce::String> preset; // a name or a file
     std::optional<juce::File> editorSnapshot;
     std::optional<WindowSize> editorSize; // asked of the hosted editor's window
     std::optional<juce::String> savePresetName;
-    std::optional<double> rate;
+    std::optional<int> rate;
+    SampleFormat sampleFormat;
     int blockSize = 512;
     double tempo = 120.0;
     std::vector<ParameterSetting> settings;
