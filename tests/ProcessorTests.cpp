@@ -105,7 +105,7 @@ TEST (ProcessorShell, IdentityAndPrograms)
     EXPECT_TRUE (processor.hasEditor());
     EXPECT_EQ (processor.getNumPrograms(), 1);
     EXPECT_EQ (processor.getCurrentProgram(), 0);
-    EXPECT_EQ (processor.getProgramName (0), "INIT"); // the preset name, as the editor shows it
+    EXPECT_EQ (processor.getProgramName (0), "Default");
     EXPECT_EQ (processor.getLatencySamples(), 0);
     EXPECT_FALSE (processor.supportsDoublePrecisionProcessing());
 

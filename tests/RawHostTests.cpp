@@ -218,8 +218,8 @@ TEST (RawHost, EveryProgramOfEveryListHasAName)
     const auto stateNamed = [] (const std::string& attribute)
     { return chunkFor ("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<PARAMS" + attribute + "/>"); };
 
-    // A fresh instance shows the preset name the editor shows; a state brings its own.
-    EXPECT_EQ (programNames(), std::vector<std::string> { "INIT" });
+    // "Default" until a preset is chosen; a state brings its preset's name.
+    EXPECT_EQ (programNames(), std::vector<std::string> { "Default" });
     plugin.setState (stateNamed (" quendraPresetName=\"Warm Tape\""));
     EXPECT_EQ (programNames(), std::vector<std::string> { "Warm Tape" });
     plugin.setState (stateNamed (" quendraPresetName=\" \""));

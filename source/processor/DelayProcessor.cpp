@@ -146,10 +146,13 @@ int DelayProcessor::getCurrentProgram()
 
 void DelayProcessor::setCurrentProgram (int) {}
 
-// Hosts list the one program by name and validators refuse a nameless one.
+// Hosts list the one program by name and validators refuse a nameless one:
+// it is the current preset, or "Default" until a preset is loaded, initialised
+// or saved.
 const juce::String DelayProcessor::getProgramName (int)
 {
-    const auto name = presetState.getPresetName().trim();
+    const juce::ScopedLock lock (presetState.stateLock);
+    const auto name = presetState.state.getProperty (kelvane::presetNameProperty).toString().trim();
     return name.isEmpty() ? "Default" : name;
 }
 
