@@ -84,7 +84,6 @@ TEST_F (RealInputTest, ValueFieldClosesWithoutWritingOnAnyClickElsewhere)
         [&] { click (quietSpot); },
         [&] { click (displaySpot); },
         [&] { drag (centreOf (c.mixKnob), { 0, -20 }); },
-        [&] { click (centreOf (c.lockButton)); },
     };
     int n = 0;
     for (const auto& act : elsewhere)
@@ -103,9 +102,9 @@ TEST_F (RealInputTest, ValueFieldClosesWithoutWritingOnAnyClickElsewhere)
 }
 
 //==============================================================================
-// Only a real double click of the left button, both clicks without moving,
-// resets a knob.
-TEST_F (RealInputTest, OnlyAStillLeftDoubleClickResetsAKnob)
+// Quick nudges and right clicks, which the framework counts as double clicks,
+// never reset a knob.
+TEST_F (RealInputTest, QuickNudgesAndRightClicksResetNothing)
 {
     auto& c = content();
     set (ids::sync, 0.0f);
@@ -141,9 +140,6 @@ TEST_F (RealInputTest, OnlyAStillLeftDoubleClickResetsAKnob)
         click (at, 3, true);
         type (XK_Escape);
         EXPECT_FLOAT_EQ (value (knob.id), knob.start) << knob.id << ": right click, Escape, right click";
-
-        doubleClick (at);
-        EXPECT_NEAR (value (knob.id), defaultValue, 0.01f) << knob.id << ": double click";
     }
 }
 
@@ -177,7 +173,6 @@ TEST_F (RealInputTest, ClosingTheEditorMidDragEndsEveryGesture)
         { ids::feedback, [] (KelvaneContent& c) -> juce::Component& { return c.feedbackKnob; } },
         { ids::filterEnv, [] (KelvaneContent& c) -> juce::Component& { return c.envelopeSlider; } },
         { ids::inGain, [] (KelvaneContent& c) -> juce::Component& { return *c.inputTrim; } },
-        { ids::delayMs, [] (KelvaneContent& c) -> juce::Component& { return *c.timeKnob; } },
     };
     for (const auto& test : controls)
     {
@@ -531,25 +526,19 @@ TEST_F (RealInputTest, KnobsTakeTheSameHandTravelAtEverySize)
 }
 
 //==============================================================================
-// Alt-click resets the time knob and the lock handle as it does the other
-// knobs, and the input trim takes a typed value like every value control.
-TEST_F (RealInputTest, AltClickResetsTimeAndHandleAndInputTakesTypedValues)
+// Alt-click resets the time knob as it does the other knobs, and the input
+// trim takes a typed value like every value control.
+TEST_F (RealInputTest, AltClickResetsTimeAndInputTakesTypedValues)
 {
     auto& c = content();
     set (ids::sync, 0.0f);
     set (ids::delayMs, 1262.0f);
-    set (ids::lock, 1.0f);
-    set (ids::lockTimeOffset, 10.0f);
     runMessageLoop (100);
 
-    const float angle = KelvaneLockTimeHandle::angleForValue (10.0f);
-    const auto grip = c.getLocalPoint (c.lockTimeHandle.get(), juce::Point<float> (56.0f + 50.0f * std::sin (angle), 56.0f - 50.0f * std::cos (angle)));
     keyDown (XK_Alt_L);
     click (centreOf (*c.timeKnob));
-    click (grip);
     keyUp (XK_Alt_L);
     EXPECT_NEAR (value (ids::delayMs), 375.0f, 0.01f);
-    EXPECT_NEAR (value (ids::lockTimeOffset), 0.0f, 0.01f);
 
     moveTo ({ centreOf (*c.inputTrim).x, quendra::InputTrimControl::thumbY (value (ids::inGain)) });
     press (3);

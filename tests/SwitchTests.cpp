@@ -281,7 +281,7 @@ TEST_F (ControlTest, LockButtonTakesClicksInsideItsCircleOnly)
     EXPECT_EQ (button.getLevel(), 1.0f);
 }
 
-TEST_F (ControlTest, BypassChipTogglesOnEveryReleaseAndShowsGreenWhileProcessing)
+TEST_F (ControlTest, BypassChipTogglesOnAReleaseOverItAndShowsGreenWhileProcessing)
 {
     BypassChip chip (parameter (ids::bypass), &processor.undoManager);
     chip.setSize (24, 20);
@@ -297,6 +297,10 @@ TEST_F (ControlTest, BypassChipTogglesOnEveryReleaseAndShowsGreenWhileProcessing
     mouse.down ({ 5.0f, 5.0f });
     mouse.drag ({ 40.0f, 5.0f });
     mouse.up ({ 40.0f, 5.0f });
+    EXPECT_FALSE (chip.isBypassed()); // released off the chip: no click
+    mouse.down ({ 5.0f, 5.0f });
+    mouse.drag ({ 10.0f, 5.0f });
+    mouse.up ({ 10.0f, 5.0f });
     flush();
     EXPECT_TRUE (chip.isBypassed());
     EXPECT_EQ (value (ids::bypass), 1.0f);

@@ -120,7 +120,8 @@ void UserSlider::mouseDrag (const juce::MouseEvent& e)
 
 void UserSlider::mouseUp (const juce::MouseEvent& e)
 {
-    clicks.released (e, getValue() != valueAtPress);
+    // A linear thumb jumps to the press, which is no movement of the hand.
+    clicks.released (e, isRotary() && getValue() != valueAtPress);
     if (! openDrag)
         return;
     openDrag.reset();
