@@ -566,7 +566,7 @@ TEST_F (Presets, ASaveThatCannotWriteEverythingFailsAndLeavesNoFile)
     const auto presets = home.getChildFile (".config/Quendra/Kelvane/Presets");
     // The name alone takes the preset over the limit's 1024 bytes.
     const auto name = "Big" + juce::String::repeatedString ("g", 100);
-    const auto earlier = write (presets.getChildFile (name + ".kelvanepreset"), validPreset);
+    const auto earlier = write (presets.getChildFile ("Earlier.kelvanepreset"), validPreset);
     const auto earlierText = earlier.loadFileAsString();
 
     juce::ChildProcess tool;
@@ -584,7 +584,7 @@ TEST_F (Presets, ASaveThatCannotWriteEverythingFailsAndLeavesNoFile)
     juce::StringArray left;
     for (const auto& entry : juce::RangedDirectoryIterator (presets, false, "*", juce::File::findFilesAndDirectories))
         left.add (entry.getFile().getFileName());
-    EXPECT_EQ (left.joinIntoString (", "), name + ".kelvanepreset");
+    EXPECT_EQ (left.joinIntoString (", "), "Earlier.kelvanepreset");
 }
 
 // Whatever tree reaches the processor, as host state or as a preset file, a

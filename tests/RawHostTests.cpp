@@ -325,8 +325,7 @@ TEST (RawHost, SixtyFourBitAudioIsRefusedAfterSixtyFourBitWasRefused)
 // Values a host sends through automation, typed text or a state it hands back
 // are never taken in non-finite: the track keeps sounding and the host never
 // reads NaN or infinity back.
-// Disabled until the engine's guard against non-finite parameter values is merged.
-TEST (RawHost, DISABLED_NonFiniteAutomationNeverSilencesTheTrack)
+TEST (RawHost, NonFiniteAutomationNeverSilencesTheTrack)
 {
     constexpr int frames = 512, blocks = 60, hitBlock = 10;
     const auto level = [] (const Block& block)

@@ -218,8 +218,8 @@ struct Run
 
 void setLock (HostedPlugin& plugin, bool on)
 {
-    const auto change = plugin.resolve ({ "lock", on ? "on" : "off" });
-    change.parameter->setValueNotifyingHost (change.normalised);
+    for (const auto& change : plugin.resolve ({ { "lock", on ? "on" : "off" } }))
+        change.parameter->setValueNotifyingHost (change.normalised);
 }
 
 Run measureOnce (HostedPlugin& plugin, Measurer& measurer, double seconds)
