@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Builds Kelvane, installs Kelvane.vst3 into ~/.vst3, Kelvane.lv2 into ~/.lv2 and
-# the factory presets, and renders the built-in demo through the installed plug-in.
+# the factory presets, and renders the built-in demo through both installed plug-ins.
 # One line per step on the terminal; what the package manager and the build print
 # goes to build/install.log.
 set -euo pipefail
@@ -52,6 +52,8 @@ mkdir -p renders
 step "Rendering the built-in demo through $vst3" \
     build/tools/render/kelvane-render --plugin "$vst3" --demo \
     --dry-out renders/demo-dry.wav --out renders/demo-kelvane.wav
+step "Rendering the built-in demo through $lv2" \
+    build/tools/render/kelvane-render --plugin "$lv2" --demo --out renders/demo-kelvane-lv2.wav
 
 cat <<EOF
 
@@ -60,6 +62,6 @@ Installed:
   LV2 plug-in     $lv2
   Presets         $(tail -n 1 <<<"$presets")
   Demo, dry       $(pwd)/renders/demo-dry.wav
-  Demo, Kelvane   $(pwd)/renders/demo-kelvane.wav
+  Demo, Kelvane   $(pwd)/renders/demo-kelvane.wav (VST3), $(pwd)/renders/demo-kelvane-lv2.wav (LV2)
   Log             $log
 EOF

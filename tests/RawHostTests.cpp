@@ -323,8 +323,9 @@ TEST (RawHost, SixtyFourBitAudioIsRefusedAfterSixtyFourBitWasRefused)
 
 //==============================================================================
 // Values a host sends through automation, typed text or a state it hands back
-// are never taken in non-finite: the track keeps sounding and the host never
-// reads NaN or infinity back.
+// are never taken in non-finite: a NaN point leaves the track sounding, and an
+// infinite one is out of range like any other, so it plays exactly as the end
+// of the range it lies beyond.
 TEST (RawHost, NonFiniteAutomationNeverSilencesTheTrack)
 {
     constexpr int frames = 512, blocks = 60, hitBlock = 10;
@@ -363,7 +364,11 @@ TEST (RawHost, NonFiniteAutomationNeverSilencesTheTrack)
                             setting->set (mix, 1.0);
                     }
                 if (i == hitBlock)
+                {
                     changes.set (id, bad);
+                    if (std::isinf (bad))
+                        same.set (id, bad > 0 ? 1.0 : 0.0);
+                }
                 hit.process (a, frames, &changes);
                 untouched.process (b, frames, &same);
                 for (int c = 4; c < 6; ++c)
@@ -376,7 +381,10 @@ TEST (RawHost, NonFiniteAutomationNeverSilencesTheTrack)
                     untouchedLevel += level (b);
                 }
             }
-            EXPECT_GT (hitLevel, 0.1 * untouchedLevel) << title << " " << bad;
+            if (std::isinf (bad))
+                EXPECT_EQ (hitLevel, untouchedLevel) << title << " " << bad;
+            else
+                EXPECT_GT (hitLevel, 0.1 * untouchedLevel) << title << " " << bad;
         }
 }
 

@@ -368,7 +368,9 @@ TEST (ReferenceEngine, TheHostedPlugInPlaysWhatTheReferencePlays)
             break;
 
         RandomRun run (timed ? next : seeds[(size_t) played]);
-        const auto failure = run.play (timed ? 400000 : 60000);
+        // A replayed seed plays as long as a timed one, so it meets a failure
+        // from either mode at the same frame.
+        const auto failure = run.play (timed || only >= 0 ? 400000 : 60000);
         ++played;
         ASSERT_TRUE (failure.empty()) << failure;
     }
