@@ -17,7 +17,7 @@ esac
 dir=build-$mode
 cmake -S . -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKELVANE_SANITIZE="$sanitizers" \
     -DKELVANE_BUILD_TESTS=ON -DKELVANE_BUILD_BENCHMARKS=OFF
-cmake --build "$dir" --target kelvane-tests
+cmake --build "$dir" --target kelvane-tests kelvane-input-tests
 
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1
