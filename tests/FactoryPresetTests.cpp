@@ -1,6 +1,7 @@
 // Every factory preset, rendered through the built Kelvane.vst3 on fixed test
 // signals at the fallback tempo of 120 BPM, does what its name says.
 
+#include "ProcessorHarness.h"
 #include "processor/DelayProcessor.h"
 
 #include <gtest/gtest.h>
@@ -31,11 +32,8 @@ juce::AudioBuffer<float> render (const juce::String& preset, juce::AudioBuffer<f
     DelayProcessor loaded;
     EXPECT_TRUE (loaded.loadPresetFile (factoryPreset (preset))) << preset;
 
-    juce::VST3PluginFormat format;
-    juce::OwnedArray<juce::PluginDescription> types;
-    format.findAllTypesForFile (types, KELVANE_VST3_BUNDLE);
     juce::String error;
-    auto plugin = types.isEmpty() ? nullptr : format.createInstanceFromDescription (*types[0], rate, blockSize, error);
+    auto plugin = loadBuiltKelvane (rate, blockSize, error);
     if (plugin == nullptr)
     {
         ADD_FAILURE() << "the plug-in did not load: " << error;

@@ -1,5 +1,5 @@
 // The built Kelvane.lv2 as LV2 hosts meet it: its Turtle checked by the LV2
-// tools against the specification, its parameters against the processor's, the
+// tools against LV2's own definitions, its parameters against the processor's, the
 // plug-in run by a real LV2 host, and rendered beside the VST3 module.
 
 #include "ScratchFolder.h"
@@ -52,7 +52,7 @@ bool onPath (const juce::String& tool)
     if (! onPath (tool))                                                                            \
         GTEST_SKIP() << tool << " is not installed (Debian package " << package << "); not checked"
 
-// LV2 hosts find plug-ins through LV2_PATH; the build folder first, then the specification.
+// LV2 hosts find plug-ins through LV2_PATH; the build folder first, then LV2's own definitions.
 juce::String lv2Path()
 {
     return "LV2_PATH=" + bundle.getParentDirectory().getFullPathName() + ":/usr/lib/lv2";
@@ -100,15 +100,15 @@ const juce::String rdf ("<http://www.w3.org/1999/02/22-rdf-syntax-ns#");
 const juce::String units ("<http://lv2plug.in/ns/extensions/units#");
 } // namespace
 
-TEST_F (Lv2Bundle, PassesValidationAgainstTheSpecificationBundles)
+TEST_F (Lv2Bundle, PassesValidationAgainstTheLv2Definitions)
 {
     SKIP_WITHOUT ("sord_validate", "sordi");
-    const auto specification = juce::File ("/usr/lib/lv2");
-    if (! specification.getChildFile ("core.lv2").isDirectory())
-        GTEST_SKIP() << "the LV2 specification bundles are not in /usr/lib/lv2 (Debian package lv2-dev); not checked";
+    const auto definitions = juce::File ("/usr/lib/lv2");
+    if (! definitions.getChildFile ("core.lv2").isDirectory())
+        GTEST_SKIP() << "LV2's definition bundles are not in /usr/lib/lv2 (Debian package lv2-dev); not checked";
 
     juce::StringArray command { "sord_validate" };
-    for (const auto& file : specification.findChildFiles (juce::File::findFiles, true, "*.ttl"))
+    for (const auto& file : definitions.findChildFiles (juce::File::findFiles, true, "*.ttl"))
         command.add (file.getFullPathName());
     for (const auto* file : { "manifest.ttl", "dsp.ttl", "ui.ttl" })
         command.add (bundle.getChildFile (file).getFullPathName());
@@ -117,7 +117,7 @@ TEST_F (Lv2Bundle, PassesValidationAgainstTheSpecificationBundles)
 
     // Every complaint is one "error:" line and three lines naming the statement.
     // The one kind let through: choices and switches marked with port properties,
-    // which the specification defines for ports only but hosts read on parameters.
+    // which LV2 defines for ports only but hosts read on parameters.
     const auto lines = juce::StringArray::fromLines (run.output);
     int letThrough = 0;
     for (int i = 0; i < lines.size(); ++i)

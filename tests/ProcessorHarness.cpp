@@ -1,5 +1,18 @@
 #include "ProcessorHarness.h"
 
+std::unique_ptr<juce::AudioPluginInstance> loadBuiltKelvane (double rate, int maxBlock, juce::String& error)
+{
+    juce::VST3PluginFormat format;
+    juce::OwnedArray<juce::PluginDescription> types;
+    format.findAllTypesForFile (types, KELVANE_VST3_BUNDLE);
+    if (types.isEmpty())
+    {
+        error = "no plug-in found in " KELVANE_VST3_BUNDLE;
+        return {};
+    }
+    return format.createInstanceFromDescription (*types[0], rate, maxBlock, error);
+}
+
 ProcessorHarness::ProcessorHarness (double rate, int numChannels, int numSidechainChannels)
     : channels (numChannels), sidechainChannels (numSidechainChannels), sampleRate (rate)
 {

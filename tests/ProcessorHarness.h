@@ -6,6 +6,10 @@
 
 #include <memory>
 
+// The freshly built Kelvane.vst3 loaded through the framework's VST3 hosting,
+// as a DAW loads it; null, with the reason in error, when it does not load.
+std::unique_ptr<juce::AudioPluginInstance> loadBuiltKelvane (double rate, int maxBlock, juce::String& error);
+
 // A processor prepared as a host would, with a play head the test controls.
 class ProcessorHarness
 {

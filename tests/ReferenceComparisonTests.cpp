@@ -6,6 +6,7 @@
 // the fixed list; a failure names its seed, which KELVANE_REFERENCE_SEED=S
 // replays alone.
 
+#include "ProcessorHarness.h"
 #include "ReferenceEngine.h"
 
 #include <gtest/gtest.h>
@@ -78,14 +79,8 @@ juce::AudioChannelSet channelSet (int channels)
 
 std::unique_ptr<juce::AudioPluginInstance> loadKelvane (Layout layout, double rate, juce::AudioPlayHead& head)
 {
-    juce::VST3PluginFormat format;
-    juce::OwnedArray<juce::PluginDescription> types;
-    format.findAllTypesForFile (types, KELVANE_VST3_BUNDLE);
-    if (types.isEmpty())
-        return {};
-
     juce::String error;
-    auto instance = format.createInstanceFromDescription (*types[0], rate, 4096, error);
+    auto instance = loadBuiltKelvane (rate, 4096, error);
     if (instance == nullptr)
         return {};
 

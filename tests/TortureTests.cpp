@@ -3,6 +3,8 @@
 // lock and bypass toggled, every layout, and state restored from the message
 // thread while the audio thread processes.
 
+#include "ProcessorHarness.h"
+
 #include <gtest/gtest.h>
 #include <juce_audio_processors/juce_audio_processors.h>
 
@@ -12,19 +14,15 @@
 #include <thread>
 #include <time.h>
 
+
 namespace
 {
 constexpr int maxBlock = 8192;
 
 std::unique_ptr<juce::AudioPluginInstance> loadKelvane()
 {
-    juce::VST3PluginFormat format;
-    juce::OwnedArray<juce::PluginDescription> types;
-    format.findAllTypesForFile (types, KELVANE_VST3_BUNDLE);
-    if (types.isEmpty())
-        return {};
     juce::String error;
-    return format.createInstanceFromDescription (*types[0], 48000.0, maxBlock, error);
+    return loadBuiltKelvane (48000.0, maxBlock, error);
 }
 
 juce::AudioProcessorParameter* parameterNamed (juce::AudioPluginInstance& plugin, const juce::String& name)

@@ -31,6 +31,7 @@ struct Descriptor
     }
     int fd;
 };
+} // namespace
 
 bool writeAll (int fd, const char* data, size_t size)
 {
@@ -46,7 +47,6 @@ bool writeAll (int fd, const char* data, size_t size)
     }
     return true;
 }
-} // namespace
 
 bool isRegularFileWithinLimit (const juce::File& file)
 {

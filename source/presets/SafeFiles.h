@@ -11,6 +11,10 @@ inline constexpr size_t maxTextBytes = 1 << 20;
 // in a preset folder (a FIFO, a device, a huge file) is never opened.
 bool isRegularFileWithinLimit (const juce::File& file);
 
+// Writes every byte to the descriptor, carrying on after interrupted or short
+// writes; false when the system refuses one.
+bool writeAll (int fd, const char* data, size_t size);
+
 // The whole file, read without blocking and never more than maxTextBytes; false
 // for anything but a regular file within the limit, or when reading fails.
 bool readRegularFile (const juce::File& file, juce::MemoryBlock& bytes);

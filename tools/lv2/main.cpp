@@ -1,6 +1,6 @@
 // kelvane-lv2-describe BUNDLE: completes and corrects the Turtle that the
 // framework's LV2 wrapper writes into an LV2 bundle, so that it passes validation
-// against the LV2 specification and tells hosts what the VST3 module tells them.
+// against LV2's own definitions and tells hosts what the VST3 module tells them.
 // Run after the wrapper has written the bundle.
 //
 // What the wrapper gets wrong or leaves out:
@@ -17,7 +17,7 @@
 // - the program property its manifest uses is not defined;
 // - its editor lists a feature as extension data and extension data as a feature.
 // Parameters keep the port properties that mark choices and switches: the
-// specification defines them for ports only, but hosts (the framework's own among
+// LV2 defines them for ports only, but hosts (the framework's own among
 // them) read them on parameters too.
 
 #include "processor/DelayProcessor.h"

@@ -1,5 +1,7 @@
 #include "OutputFile.h"
 
+#include "presets/SafeFiles.h"
+
 #include <array>
 #include <atomic>
 #include <cerrno>
@@ -73,21 +75,6 @@ juce::File followLinks (juce::File file)
         file = file.getParentDirectory().getChildFile (juce::String::fromUTF8 (link.data(), (int) length));
     }
     throw UsageError ("too many levels of symbolic links at " + quoted (file));
-}
-
-bool writeAll (int descriptor, const char* data, size_t size)
-{
-    while (size > 0)
-    {
-        const auto written = write (descriptor, data, size);
-        if (written < 0 && errno == EINTR)
-            continue;
-        if (written <= 0)
-            return false;
-        data += written;
-        size -= (size_t) written;
-    }
-    return true;
 }
 
 mode_t modeForNewFiles()
@@ -237,7 +224,7 @@ void OutputFile::copyTemporaryToStream()
             ok = got == 0;
             break;
         }
-        ok = writeAll (target, buffer.data(), (size_t) got);
+        ok = kelvane::writeAll (target, buffer.data(), (size_t) got);
     }
     const auto error = systemError();
     if (! standardOutput)
@@ -262,7 +249,7 @@ void OutputFile::discardTemporary()
 void writeWholeFile (OutputFile& output, const juce::MemoryBlock& data)
 {
     const auto descriptor = output.openTemporary();
-    if (! writeAll (descriptor, static_cast<const char*> (data.getData()), data.getSize()))
+    if (! kelvane::writeAll (descriptor, static_cast<const char*> (data.getData()), data.getSize()))
         throw RenderError ("cannot write " + output.describe().toStdString() + ": " + systemError());
     output.commit();
 }
