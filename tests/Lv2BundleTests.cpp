@@ -1,6 +1,7 @@
 // The built Kelvane.lv2 as LV2 hosts meet it: its Turtle checked by the LV2
-// tools against LV2's own definitions, its parameters against the processor's, the
-// plug-in run by a real LV2 host, and rendered beside the VST3 module.
+// tools against LV2's own definitions, its parameters' ports against the
+// processor's parameters, the plug-in run by a real LV2 host, and rendered beside
+// the VST3 module.
 
 #include "ScratchFolder.h"
 #include "processor/DelayProcessor.h"
@@ -113,26 +114,7 @@ TEST_F (Lv2Bundle, PassesValidationAgainstTheLv2Definitions)
     for (const auto* file : { "manifest.ttl", "dsp.ttl", "ui.ttl" })
         command.add (bundle.getChildFile (file).getFullPathName());
     const auto run = runTool (command);
-    ASSERT_TRUE (run.output.contains ("Found ")) << run.output;
-
-    // Every complaint is one "error:" line and three lines naming the statement.
-    // The one kind let through: choices and switches marked with port properties,
-    // which LV2 defines for ports only but hosts read on parameters.
-    const auto lines = juce::StringArray::fromLines (run.output);
-    int letThrough = 0;
-    for (int i = 0; i < lines.size(); ++i)
-    {
-        if (! lines[i].startsWith ("error:"))
-            continue;
-        const auto statement = lines[i] + " | " + lines[i + 1].trim() + " | " + lines[i + 2].trim() + " | " + lines[i + 3].trim();
-        const bool portPropertyOfParameter = lines[i] == "error: Subject not in domain <http://lv2plug.in/ns/lv2core#Port>"
-                                             && lines[i + 1].trim().startsWith (pluginUri + ":")
-                                             && lines[i + 2].trim() == "http://lv2plug.in/ns/lv2core#portProperty";
-        EXPECT_TRUE (portPropertyOfParameter) << statement;
-        letThrough += portPropertyOfParameter ? 1 : 0;
-    }
-    // Nine discrete parameters: three choices (enumeration) and six switches (and toggled).
-    EXPECT_EQ (letThrough, 3 + 6 * 2) << run.output;
+    EXPECT_TRUE (run.output.contains ("Found 0 errors")) << run.output;
 }
 
 TEST_F (Lv2Bundle, LilvListsThePluginWithItsAudioPortsLatencyAndEditor)
@@ -154,6 +136,7 @@ TEST_F (Lv2Bundle, LilvListsThePluginWithItsAudioPortsLatencyAndEditor)
     std::map<juce::String, bool> optionalBySymbol;
     std::map<juce::String, juce::String> groupBySymbol;
     std::map<juce::String, juce::String> typesBySymbol;
+    juce::StringArray parameterPorts; // control inputs with no designation, in port order
     const auto blocks = juce::StringArray::fromTokens (info.replace ("\n\tPort ", "\x01"), "\x01", "");
     for (const auto& block : blocks)
     {
@@ -163,6 +146,9 @@ TEST_F (Lv2Bundle, LilvListsThePluginWithItsAudioPortsLatencyAndEditor)
         optionalBySymbol[symbol] = block.contains ("lv2core#connectionOptional");
         groupBySymbol[symbol] = block.fromFirstOccurrenceOf ("Group:", false, false).upToFirstOccurrenceOf ("\n", false, false).trim();
         typesBySymbol[symbol] = block.upToFirstOccurrenceOf ("Symbol:", false, false);
+        if (typesBySymbol[symbol].contains ("#ControlPort") && typesBySymbol[symbol].contains ("#InputPort")
+            && ! block.contains ("Designation:"))
+            parameterPorts.add (symbol);
     }
 
     const std::map<juce::String, juce::String> audio { { "audio_in_1", "input_group_1" },   // main in
@@ -183,6 +169,14 @@ TEST_F (Lv2Bundle, LilvListsThePluginWithItsAudioPortsLatencyAndEditor)
         audioPorts += types.contains ("AudioPort") ? 1 : 0;
     EXPECT_EQ (audioPorts, 6) << info;
     EXPECT_TRUE (typesBySymbol["latency"].contains ("OutputPort")) << info;
+
+    // The 24 parameters, each a control port named by its ID, in the processor's order.
+    const DelayProcessor processor;
+    juce::StringArray ids;
+    for (auto* parameter : processor.getParameters())
+        ids.add (dynamic_cast<juce::RangedAudioParameter&> (*parameter).getParameterID());
+    EXPECT_EQ (ids.size(), 24);
+    EXPECT_EQ (parameterPorts, ids) << info;
 }
 
 // A real LV2 host, headless: jalv on a JACK server of its own (the dummy driver),
@@ -198,30 +192,35 @@ TEST_F (Lv2Bundle, JalvRunsAudioThroughItOnJacksDummyDriver)
 }
 
 // What the VST3 module tells a host about each parameter, the LV2 description
-// must tell too: name, range, default, unit, and the choices at their values.
+// must tell too, on the parameter's control port: name, range, default, unit,
+// a switch as toggled and a choice as an enumeration of its names at its indices.
 TEST_F (Lv2Bundle, DescribesEveryParameterAsTheProcessorDoes)
 {
     SKIP_WITHOUT ("sordi", "sordi");
     const auto triples = triplesOf ("dsp.ttl");
-    const auto plugin = "<" + pluginUri + ">";
-    const auto writable = objectsOf (triples, plugin, "<http://lv2plug.in/ns/ext/patch#writable>");
+    std::map<juce::String, juce::String> portBySymbol;
+    for (const auto& port : objectsOf (triples, "<" + pluginUri + ">", lv2 + "port>"))
+        portBySymbol[literal (objectsOf (triples, port, lv2 + "symbol>")[0])] = port;
+    EXPECT_TRUE (objectsOf (triples, "<" + pluginUri + ">", "<http://lv2plug.in/ns/ext/patch#writable>").isEmpty());
 
     const DelayProcessor processor;
-    EXPECT_EQ (writable.size(), processor.getParameters().size());
     const std::map<juce::String, juce::String> unitNames { { "ms", "ms" }, { "Hz", "hz" }, { "dB", "db" },
                                                            { "%", "pc" },  { "oct", "oct" } };
     for (auto* parameter : processor.getParameters())
     {
         const auto& ranged = dynamic_cast<const juce::RangedAudioParameter&> (*parameter);
         const auto id = ranged.getParameterID();
-        const auto subject = "<" + pluginUri + ":" + id + ">";
         SCOPED_TRACE (id.toStdString());
-        EXPECT_TRUE (writable.contains (subject));
-        EXPECT_EQ (objectsOf (triples, subject, rdfs + "label>"), juce::StringArray ("\"" + ranged.getName (64) + "\""));
+        ASSERT_EQ (portBySymbol.count (id), 1u);
+        const auto port = portBySymbol[id];
+        auto types = objectsOf (triples, port, rdf + "type>");
+        types.sort (false);
+        EXPECT_EQ (types, juce::StringArray (lv2 + "ControlPort>", lv2 + "InputPort>"));
+        EXPECT_EQ (objectsOf (triples, port, lv2 + "name>"), juce::StringArray ("\"" + ranged.getName (64) + "\""));
 
         const auto number = [&] (const char* property)
         {
-            const auto objects = objectsOf (triples, subject, lv2 + property + ">");
+            const auto objects = objectsOf (triples, port, lv2 + property + ">");
             return objects.size() == 1 ? literal (objects[0]).getFloatValue() : std::numeric_limits<float>::quiet_NaN();
         };
         const auto& range = ranged.getNormalisableRange();
@@ -229,19 +228,26 @@ TEST_F (Lv2Bundle, DescribesEveryParameterAsTheProcessorDoes)
         EXPECT_FLOAT_EQ (number ("maximum"), range.end);
         EXPECT_FLOAT_EQ (number ("default"), ranged.convertFrom0to1 (ranged.getDefaultValue()));
 
-        const auto unit = objectsOf (triples, subject, units + "unit>");
+        const auto unit = objectsOf (triples, port, units + "unit>");
         if (ranged.getLabel().isEmpty())
             EXPECT_TRUE (unit.isEmpty());
         else
             EXPECT_EQ (unit, juce::StringArray (units + unitNames.at (ranged.getLabel()) + ">"));
 
-        // Scale points: each labelled with a choice and valued at the choice's index.
+        const bool isSwitch = ranged.isBoolean(), isChoice = ranged.isDiscrete() && ! isSwitch;
+        juce::StringArray properties;
+        if (isSwitch)
+            properties.add (lv2 + "toggled>");
+        if (isChoice)
+            properties.add (lv2 + "enumeration>");
+        EXPECT_EQ (objectsOf (triples, port, lv2 + "portProperty>"), properties);
+
         std::map<float, juce::String> points;
-        for (const auto& node : objectsOf (triples, subject, lv2 + "scalePoint>"))
+        for (const auto& node : objectsOf (triples, port, lv2 + "scalePoint>"))
             points[literal (objectsOf (triples, node, rdf + "value>")[0]).getFloatValue()]
                 = literal (objectsOf (triples, node, rdfs + "label>")[0]);
         std::map<float, juce::String> expected;
-        if (ranged.isDiscrete())
+        if (isChoice)
             for (int i = 0; i < ranged.getNumSteps(); ++i)
                 expected[(float) i] = ranged.getText ((float) i / (float) (ranged.getNumSteps() - 1), 64);
         EXPECT_EQ (points, expected);

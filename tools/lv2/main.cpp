@@ -4,10 +4,7 @@
 // Run after the wrapper has written the bundle.
 //
 // What the wrapper gets wrong or leaves out:
-// - scale points of choices and switches carry normalised values (0, 0.1, 0.2 ...)
-//   although hosts send and receive values in the parameter's own range (the
-//   choice's index), so a host's menu would set the wrong choice;
-// - no parameter has its unit;
+// - no parameter's port has its unit;
 // - the plug-in's class is the generic one, not a delay;
 // - the plug-in is not declared a project although it has a maintainer and a release;
 // - an empty vendor e-mail becomes a link to the description file itself;
@@ -16,9 +13,6 @@
 //   crash it; hosts give unconnected inputs silence instead;
 // - the program property its manifest uses is not defined;
 // - its editor lists a feature as extension data and extension data as a feature.
-// Parameters keep the port properties that mark choices and switches: the
-// LV2 defines them for ports only, but hosts (the framework's own among
-// them) read them on parameters too.
 
 #include "processor/DelayProcessor.h"
 
@@ -57,65 +51,37 @@ std::string lv2UnitFor (const juce::RangedAudioParameter& parameter)
                             + parameter.getParameterID().toStdString());
 }
 
-// Rewrites the scale points of one parameter's block, in the order the wrapper
-// wrote them, with the values the parameter takes in its own range.
-void putScalePointsInRange (std::string& turtle, const juce::RangedAudioParameter& parameter)
-{
-    const auto id = parameter.getParameterID().toStdString();
-    const auto begin = turtle.find ("\nplug:" + id + "\n");
-    if (begin == std::string::npos)
-        throw DescriptionError ("the description has no parameter " + id);
-    const auto end = turtle.find (" .\n", begin);
-    const auto block = turtle.substr (begin, end - begin);
-
-    static const std::regex value (R"(rdf:value [-0-9.e]+ ;)");
-    const auto steps = parameter.getNumSteps();
-    std::string rewritten;
-    int index = 0;
-    auto last = block.cbegin();
-    for (std::sregex_iterator it (block.cbegin(), block.cend(), value), done; it != done; ++it, ++index)
-    {
-        const auto inRange = parameter.convertFrom0to1 ((float) index / (float) (steps - 1));
-        rewritten.append (last, (*it)[0].first).append ("rdf:value " + juce::String (inRange).toStdString() + " ;");
-        last = (*it)[0].second;
-    }
-    if (index != steps)
-        throw DescriptionError ("the description lists " + std::to_string (index) + " scale points for " + id);
-    rewritten.append (last, block.cend());
-    turtle.replace (begin, block.size(), rewritten);
-}
-
-// The plug-in's URI, from the prefix the wrapper declares for its parameters.
+// The plug-in's URI, from the prefix the wrapper declares for its own names.
 std::string pluginUri (const std::string& turtle)
 {
     static const std::regex prefix (R"(@prefix plug:\s+<(.+):> \.)");
     std::smatch match;
     if (! std::regex_search (turtle, match, prefix))
-        throw DescriptionError ("the description declares no prefix for the plug-in's parameters");
+        throw DescriptionError ("the description declares no prefix for the plug-in's own names");
     return match[1];
 }
 
 void correctPlugin (std::string& turtle)
 {
-    const DelayProcessor processor;
-    auto additions = std::string ("\nplug:Program a rdf:Property ;\n\trdfs:label \"program\" .\n");
-    for (auto* parameter : processor.getParameters())
-    {
-        const auto& ranged = dynamic_cast<const juce::RangedAudioParameter&> (*parameter);
-        if (ranged.isDiscrete())
-            putScalePointsInRange (turtle, ranged);
-        if (ranged.getLabel().isNotEmpty())
-            additions += "plug:" + ranged.getParameterID().toStdString() + " units:unit units:" + lv2UnitFor (ranged) + " .\n";
-    }
-
-    if (turtle.find (additions) != std::string::npos)
-        return; // corrected before
     const auto subject = "<" + pluginUri (turtle) + ">\n";
-    replaceOnce (turtle, subject + "\tui:ui", subject + "\ta lv2:DelayPlugin , doap:Project ;\n\tui:ui");
+    const auto delayClass = subject + "\ta lv2:DelayPlugin , doap:Project ;\n";
+    if (turtle.find (delayClass) != std::string::npos)
+        return; // corrected before
+    replaceOnce (turtle, subject + "\tui:ui", delayClass + "\tui:ui");
     replaceOnce (turtle, "\t\tfoaf:mbox <> ;\n", "");
     for (int sidechainChannel = 0; sidechainChannel < 2; ++sidechainChannel)
         replaceOnce (turtle, "\t\tlv2:portProperty lv2:connectionOptional ;\n", "");
-    turtle += additions;
+
+    const DelayProcessor processor;
+    for (auto* parameter : processor.getParameters())
+    {
+        const auto& ranged = dynamic_cast<const juce::RangedAudioParameter&> (*parameter);
+        if (ranged.getLabel().isEmpty())
+            continue;
+        const auto symbol = "\t\tlv2:symbol \"" + ranged.getParameterID().toStdString() + "\" ;\n";
+        replaceOnce (turtle, symbol, symbol + "\t\tunits:unit units:" + lv2UnitFor (ranged) + " ;\n");
+    }
+    turtle += "\nplug:Program a rdf:Property ;\n\trdfs:label \"program\" .\n";
 }
 
 void correctEditor (std::string& turtle)

@@ -28,11 +28,11 @@ juce::String vst3IdFor (const juce::String& id)
     return juce::String ((juce::uint32) id.hashCode() & 0x7fffffffu);
 }
 
-// The LV2 wrapper publishes each parameter as a property named by its ID under
-// the plug-in's URI, which the framework's LV2 host reports as its designation.
+// The LV2 wrapper publishes each parameter as a control port whose symbol is
+// its ID, which the framework's LV2 host reports with a prefix of its own.
 juce::String lv2IdFor (const juce::String& id)
 {
-    return "des:" KELVANE_LV2_URI ":" + id;
+    return "sym:" + id;
 }
 
 // The LV2 wrapper keeps the plug-in's state chunk as one text property, in the
