@@ -1,33 +1,56 @@
 #!/usr/bin/env bash
-# Checks Kelvane in real hosts, as installed by scripts/install.sh:
+# Checks Kelvane in real hosts:
 # - Ardour 7 (Debian's): its VST3 scanner indexes Kelvane.vst3; then, for the VST3
 #   and the LV2, a headless session on Ardour's Dummy backend plays a known impulse
 #   through Kelvane and exports it (the echo must be at the delay and level the
 #   defaults give), sets Mix to fully wet, saves, is reopened, gives the value back
-#   and exports again (the dry impulse gone, the echoes louder);
+#   and exports again (the dry impulse gone, the echoes louder), then automates
+#   Feedback to 0, saves, is reopened and exports once more (no second echo);
 # - jalv: loads Kelvane.lv2 as a JACK client of JACK's dummy driver and runs audio
 #   through it for a few seconds, without errors.
-# Ardour runs with a home folder of its own holding copies of the installed
-# bundles, so every run starts as on a fresh machine. Every host process has a
-# time limit; a failing step prints the host's own log.
+# Ardour runs with a home folder of its own holding copies of the bundles, so
+# every run starts as on a fresh machine. Every host process has a time limit; a
+# failing step prints the host's own log.
+#
+#   daw-check.sh                        installs Kelvane (scripts/install.sh) and the
+#                                       hosts, then checks the installed plug-ins
+#   daw-check.sh VST3_BUNDLE LV2_BUNDLE checks these bundles as they are, in the
+#                                       hosts installed; exits with 77 (skipped)
+#                                       when a host is missing (the test suite's entry)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 source scripts/packages.sh
 
 started=$SECONDS
-bash scripts/install.sh
-echo
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
-printf 'Debian packages for the hosts ... '
-kelvane_install_packages ardour jalv jackd2 > "$work/packages.log" 2>&1 || { echo FAILED; cat "$work/packages.log"; exit 1; }
-echo done
+if [ $# -eq 2 ]; then
+    vst3=$(realpath "$1")
+    lv2=$(realpath "$2")
+    for tool in ardour7-lua jalv jackd; do
+        if ! command -v "$tool" > /dev/null; then
+            echo "SKIPPED: $tool is not installed (Debian packages ardour, jalv, jackd2); the host check did not run."
+            exit 77
+        fi
+    done
+elif [ $# -eq 0 ]; then
+    bash scripts/install.sh
+    echo
+    vst3="$HOME/.vst3/Kelvane.vst3"
+    lv2="$HOME/.lv2/Kelvane.lv2"
+    printf 'Debian packages for the hosts ... '
+    kelvane_install_packages ardour jalv jackd2 > "$work/packages.log" 2>&1 || { echo FAILED; cat "$work/packages.log"; exit 1; }
+    echo done
+else
+    echo "usage: daw-check.sh [VST3_BUNDLE LV2_BUNDLE]" >&2
+    exit 2
+fi
 
 home="$work/home"
 mkdir -p "$home/.vst3" "$home/.lv2" "$home/.config/ardour7/scripts"
-cp -R "$HOME/.vst3/Kelvane.vst3" "$home/.vst3/"
-cp -R "$HOME/.lv2/Kelvane.lv2" "$home/.lv2/"
+cp -R "$vst3" "$home/.vst3/Kelvane.vst3"
+cp -R "$lv2" "$home/.lv2/Kelvane.lv2"
 cp tools/daw/kelvane_impulse.lua "$home/.config/ardour7/scripts/"
 
 fail() {
@@ -63,20 +86,28 @@ done
 
 # ardour_step FORMAT STEP: one step of tools/daw/ardour-session.lua, its log in
 # $work/ardour-FORMAT-STEP.log; fails unless the step ran to its end. Ardour's
-# headless session tool at times corrupts its heap and aborts (glibc's "corrupted
-# size vs. prev_size", "munmap_chunk(): invalid pointer"), in about one process of
-# four that exports, just as often with a session holding no Kelvane at all; a
-# step that aborts so is run again, up to three times, and the aborts are counted.
+# headless session tool at times corrupts its heap, in about one process of four
+# that exports, just as often with a session holding no Kelvane at all: it aborts
+# (glibc's "corrupted size vs. prev_size", "munmap_chunk(): invalid pointer"), or,
+# in an export, dies of a segmentation fault in free() as the export's format is
+# destroyed. A step that ends so is run again, up to three times, and the crashes
+# are counted.
 ardour_aborts=0
 ardour_step() {
     local log="$work/ardour-$1-$2.log" attempt status
     for attempt in 1 2 3; do
         status=0
         [ "$2" = create ] && rm -rf "$work/session-$1"
-        HOME="$home" KELVANE_SESSION_DIR="$work/session-$1" KELVANE_EXPORT_DIR="$work/exports-$1" KELVANE_FORMAT="$1" \
-            KELVANE_STEP="$2" timeout -k 10 180 ardour7-lua tools/daw/ardour-session.lua > "$log" 2>&1 || status=$?
+        # The shell's own report of an abort goes to the log too.
+        { HOME="$home" KELVANE_SESSION_DIR="$work/session-$1" KELVANE_EXPORT_DIR="$work/exports-$1" KELVANE_FORMAT="$1" \
+            KELVANE_STEP="$2" timeout -k 10 180 ardour7-lua tools/daw/ardour-session.lua > "$log" 2>&1; } 2>> "$log" || status=$?
         grep -q KELVANE-ARDOUR-OK "$log" && return 0
-        [ "$status" -eq 134 ] && grep -qE 'corrupted size|munmap_chunk|double free|free\(\): invalid' "$log" || return 1
+        case "$status:$2" in
+            134:*) grep -qE 'corrupted size|munmap_chunk|double free|free\(\): invalid' "$log" || return 1 ;;
+            139:create | 139:set-mix | 139:automate) return 1 ;;
+            139:*) ;;
+            *) return 1 ;;
+        esac
         ardour_aborts=$((ardour_aborts + 1))
         cp "$log" "$log.abort$attempt"
     done
@@ -97,29 +128,31 @@ for format in VST3 LV2; do
     done
     grep -q KELVANE-ARDOUR-OK "$work/ardour-$format-create.log" \
         || fail "Ardour did not list Kelvane ($format) after $attempt scans" "$work/ardour-$format-create.log"
-    for step in default set-mix restored; do
+    for step in default set-mix restored automate automated; do
         ardour_step "$format" "$step" || fail "the $format session's step '$step' failed" "$work/ardour-$format-$step.log"
     done
-    grep -hE '^(engine|listed|inserted|mix)' "$work"/ardour-"$format"-{create,set-mix,restored}.log | sed "s/^/  $format: /"
+    grep -hE '^(engine|listed|inserted|mix|feedback)' "$work"/ardour-"$format"-{create,set-mix,restored,automate}.log | sed "s/^/  $format: /"
 
     exports="$work/exports-$format"
     python3 tools/daw/check-audio.py echo "$exports/default.wav" 0.5 0.4 375 > "$work/$format-default.txt" \
         || fail "the $format session's export does not hold the echo of the impulse" "$work/$format-default.txt"
 
-    if [ "$format" = VST3 ]; then
-        mix=$(sed -n 's/^mix read back:[[:space:]]*//p' "$work/ardour-$format-restored.log")
-    else
-        # An LV2 parameter reaches Ardour only as a property the plug-in sends on
-        # change; the reopened session holds it in the plug-in state Ardour restored.
-        mix=$(python3 tools/daw/check-audio.py lv2-state "$(find "$work/session-$format/plugins" -name state.ttl | sort | tail -n 1)" mix)
-    fi
+    mix=$(sed -n 's/^mix read back:[[:space:]]*//p' "$work/ardour-$format-restored.log")
     awk -v m="$mix" 'BEGIN { exit !(m == 1) }' || fail "the reopened $format session gives Mix back as '$mix', not 1"
+    if [ "$format" = LV2 ]; then
+        # Ardour keeps the port's value; the plug-in's own state, saved beside it, must agree.
+        state=$(find "$work/session-$format/plugins" -name state.ttl | sort | tail -n 1)
+        saved=$(python3 tools/daw/check-audio.py lv2-state "$state" mix)
+        awk -v m="$saved" 'BEGIN { exit !(m == 1) }' || fail "the LV2 plug-in's saved state holds Mix as '$saved', not 1"
+    fi
     python3 tools/daw/check-audio.py echo "$exports/restored.wav" 1 0.4 375 > "$work/$format-restored.txt" \
         || fail "the reopened $format session's export is not fully wet" "$work/$format-restored.txt"
-    echo "Ardour, $format: the impulse's echo at 375 ms and level; Mix 1 saved, read back ($mix) and heard after reopening (session attempt $attempt)."
+    python3 tools/daw/check-audio.py echo "$exports/automated.wav" 1 0 375 > "$work/$format-automated.txt" \
+        || fail "the $format session's Feedback automation is not heard" "$work/$format-automated.txt"
+    echo "Ardour, $format: the impulse's echo at 375 ms and level; Mix 1 saved, read back ($mix) and heard after reopening; Feedback automated to 0 heard (session attempt $attempt)."
 done
 
-echo "Ardour's session tool aborted with a corrupted heap in $ardour_aborts steps, which ran again."
+echo "Ardour's session tool crashed with a corrupted heap in $ardour_aborts steps, which ran again."
 bash tools/daw/jalv-check.sh "$home/.lv2"
 
-echo "All host checks passed in $((SECONDS - started)) s (including the install)."
+echo "All host checks passed in $((SECONDS - started)) s$([ $# -eq 0 ] && echo " (including the install)")."

@@ -3,7 +3,9 @@
 --   create:   a session with a stereo track playing the check impulse into Kelvane
 --             (at its defaults), saved;
 --   set-mix:  the session reopened, Mix set to 1 (fully wet), saved;
---   any other name: the session reopened, the VST3's Mix read back, and the
+--   automate: the session reopened, Feedback automated to 0 over the whole check
+--             and played from its automation, saved;
+--   any other name: the session reopened, Mix and Feedback read back, and the
 --             session exported as KELVANE_EXPORT_DIR/NAME.wav, without saving.
 -- Each step is a process of its own: exporting and saving in one headless
 -- process at times corrupts Ardour's heap, with or without Kelvane in the session.
@@ -16,26 +18,15 @@ local pluginType = format == "LV2" and ARDOUR.PluginType.LV2 or ARDOUR.PluginTyp
 local rate = 48000
 local wavAtSessionRate = "75969a1c-3133-4694-864b-a1fa50e43348" -- Ardour's "WAV @ session-rate" export preset
 
--- Mix of the VST3 is its third parameter, 0 to 1 in the host's normalised value,
--- which for Mix is the value itself.
-local vst3Mix = 2
-
--- Sets Mix. An LV2 parameter is a property of the plug-in, which Ardour automates
--- as a "plug-in property" (automation type 8, a type its Lua bindings do not
--- name), found here by the property's URI.
-local function setMix (plugin, value)
-	if pluginType == ARDOUR.PluginType.VST3 then
-		assert (ARDOUR.LuaAPI.set_processor_param (plugin, vst3Mix, value), "Mix could not be set")
-		return
+-- A parameter as Ardour shows it: an automatable control of the plug-in, found by
+-- name. For the VST3 its value is the host's normalised value; for the LV2 it is
+-- the control port's value; for Mix and for Feedback at 0 the two agree.
+local function control (plugin, name)
+	for id = 0, 64 do
+		local c = plugin:to_automatable ():automation_control (Evoral.Parameter (ARDOUR.AutomationType.PluginAutomation, 0, id), false)
+		if not c:isnil () and c:name () == name then return c end
 	end
-	for id = 1, 4096 do
-		local control = plugin:to_automatable ():automation_control (Evoral.Parameter (8, 0, id), false)
-		if not control:isnil () and control:name ():find (":mix$") then
-			control:set_value (value, PBD.GroupControlDisposition.NoGroup)
-			return
-		end
-	end
-	error ("Ardour shows no Mix property of the LV2 plug-in")
+	error ("Ardour shows no control " .. name .. " of the " .. format .. " plug-in")
 end
 
 local function findKelvane (s)
@@ -86,14 +77,22 @@ else
 	local s = assert (load_session (folder, "kelvane-check"), "the saved session does not open")
 	local plugin = findKelvane (s)
 	if step == "set-mix" then
-		setMix (plugin, 1.0)
+		control (plugin, "Mix"):set_value (1.0, PBD.GroupControlDisposition.NoGroup)
 		ARDOUR.LuaAPI.usleep (500000) -- a few engine cycles carry the change to the plug-in
 		print ("mix set: 1")
 		s:save_state ("", false, false, false, false, false)
+	elseif step == "automate" then
+		local feedback = control (plugin, "Feedback")
+		local list = feedback:alist ()
+		list:clear_list ()
+		list:add (Temporal.timepos_t (0), 0.0, false, true)
+		list:add (Temporal.timepos_t (3 * rate), 0.0, false, true)
+		feedback:set_automation_state (ARDOUR.AutoState.Play)
+		print ("feedback automated: 0, " .. list:size () .. " points")
+		s:save_state ("", false, false, false, false, false)
 	else
-		if pluginType == ARDOUR.PluginType.VST3 then
-			print ("mix read back:", (ARDOUR.LuaAPI.get_processor_param (plugin, vst3Mix)))
-		end
+		print ("mix read back:", control (plugin, "Mix"):get_value ())
+		print ("feedback read back:", control (plugin, "Feedback"):get_value ())
 		export (s, step)
 	end
 end
