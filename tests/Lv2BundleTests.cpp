@@ -3,6 +3,8 @@
 // processor's parameters, the plug-in run by a real LV2 host, and rendered beside
 // the VST3 module.
 
+#include "DesktopWindows.h"
+#include "RawLv2Host.h"
 #include "ScratchFolder.h"
 #include "processor/DelayProcessor.h"
 
@@ -357,4 +359,160 @@ TEST_F (Lv2Hosting, StateCrossesBetweenTheFormats)
         }
     }
     folder.deleteRecursively();
+}
+
+namespace
+{
+// Each port's index by its symbol, as the bundle describes them.
+std::map<std::string, uint32_t> portIndices()
+{
+    const auto triples = triplesOf ("dsp.ttl");
+    std::map<std::string, uint32_t> indices;
+    for (const auto& port : objectsOf (triples, "<" + pluginUri + ">", lv2 + "port>"))
+        indices[literal (objectsOf (triples, port, lv2 + "symbol>")[0]).toStdString()]
+            = (uint32_t) literal (objectsOf (triples, port, lv2 + "index>")[0]).getIntValue();
+    return indices;
+}
+
+// Kelvane loaded by the raw LV2 host, every parameter's port at its default as a
+// host sets them, and one block run.
+std::unique_ptr<rawlv2::Plugin> loadForPorts()
+{
+    auto plugin = std::make_unique<rawlv2::Plugin> (bundle.getFullPathName().toStdString(), pluginUri.toStdString(),
+                                                    portIndices(), 48000.0, 512);
+    if (! plugin->isLoaded())
+        return nullptr;
+    const DelayProcessor defaults;
+    for (auto* parameter : defaults.getParameters())
+    {
+        const auto& ranged = dynamic_cast<const juce::RangedAudioParameter&> (*parameter);
+        plugin->control (ranged.getParameterID().toStdString()) = ranged.convertFrom0to1 (ranged.getDefaultValue());
+    }
+    plugin->control ("enabled") = 1.0f;
+    plugin->run (256);
+    return plugin;
+}
+
+// Each parameter's value in the state the plug-in stores through its state interface.
+std::map<juce::String, double> storedParameters (rawlv2::Plugin& plugin)
+{
+    std::map<juce::String, double> values;
+    const auto state = plugin.saveState();
+    const auto text = state.find ((pluginUri + ":StateString").toStdString());
+    juce::MemoryBlock chunk;
+    if (text == state.end() || ! chunk.fromBase64Encoding (juce::String (text->second)))
+        return values;
+    if (const auto tree = juce::AudioProcessor::getXmlFromBinary (chunk.getData(), (int) chunk.getSize()))
+        for (const auto* parameter : tree->getChildIterator())
+            values[parameter->getStringAttribute ("id")] = parameter->getDoubleAttribute ("value");
+    return values;
+}
+
+// The stored state of another instance whose ports the host set to these values.
+std::map<std::string, std::string> stateWith (const std::map<std::string, float>& portValues)
+{
+    const auto other = loadForPorts();
+    for (const auto& [symbol, value] : portValues)
+        other->control (symbol) = value;
+    other->run (256);
+    return other->saveState();
+}
+} // namespace
+
+// A host owns the parameters' ports; the plug-in takes a port's value when it
+// changes, so what a restored state set stays until the host moves that port.
+// A NaN port is the parameter's default, as the engine reads a NaN, and an
+// infinite one the end of the range it lies beyond.
+TEST_F (Lv2Hosting, AParameterPortTakesEffectWhenItChanges)
+{
+    SKIP_WITHOUT ("sordi", "sordi");
+    const auto plugin = loadForPorts();
+    ASSERT_NE (plugin, nullptr);
+    const auto stored = [&] (const char* id) { return (float) storedParameters (*plugin)[id]; };
+
+    plugin->control ("mix") = 1.0f;
+    plugin->run (256);
+    EXPECT_FLOAT_EQ (stored ("mix"), 1.0);
+
+    plugin->restoreState (stateWith ({ { "mix", 0.25f }, { "division", 2.0f } }));
+    plugin->run (256);
+    EXPECT_FLOAT_EQ (stored ("mix"), 0.25);
+    EXPECT_FLOAT_EQ (stored ("division"), 2.0);
+    plugin->control ("mix") = 0.75f;
+    plugin->run (256);
+    EXPECT_FLOAT_EQ (stored ("mix"), 0.75);
+    EXPECT_FLOAT_EQ (stored ("division"), 2.0);
+
+    const auto infinity = std::numeric_limits<float>::infinity(), nan = std::numeric_limits<float>::quiet_NaN();
+    const struct
+    {
+        const char* id;
+        float before, port;
+        float expected;
+    } cases[] = { { "feedback", 0.8f, nan, 0.4f },      { "division", 9.0f, nan, 5.0f }, { "delayMs", 250.0f, infinity, 4000.0f },
+                  { "delayMs", 250.0f, -infinity, 1.0f }, { "inGain", 0.0f, infinity, 12.0f }, { "sync", 0.0f, nan, 1.0f } };
+    for (const auto& c : cases)
+    {
+        plugin->control (c.id) = c.before;
+        plugin->run (256);
+        plugin->control (c.id) = c.port;
+        plugin->run (256);
+        EXPECT_FLOAT_EQ (stored (c.id), c.expected) << c.id << " " << c.port;
+    }
+    // A port left at NaN has not changed.
+    plugin->restoreState (stateWith ({ { "sync", 0.0f } }));
+    plugin->run (256);
+    EXPECT_FLOAT_EQ (stored ("sync"), 0.0);
+}
+
+// The host's enabled port and the bypass parameter's own port both set Bypass,
+// each only when it changes: the last change wins.
+TEST_F (Lv2Hosting, TheEnabledPortAndTheBypassPortTakeTurns)
+{
+    SKIP_WITHOUT ("sordi", "sordi");
+    const auto plugin = loadForPorts();
+    ASSERT_NE (plugin, nullptr);
+    const struct
+    {
+        const char* port;
+        float value;
+        float bypass;
+    } steps[] = { { "bypass", 1.0f, 1.0f }, { "enabled", 0.0f, 1.0f }, { "enabled", 1.0f, 0.0f },
+                  { "enabled", 0.0f, 1.0f }, { "bypass", 0.0f, 0.0f }, { "bypass", 1.0f, 1.0f } };
+    for (const auto& step : steps)
+    {
+        plugin->control (step.port) = step.value;
+        plugin->run (256);
+        plugin->run (256);
+        EXPECT_FLOAT_EQ ((float) storedParameters (*plugin)["bypass"], step.bypass) << step.port << " " << step.value;
+    }
+}
+
+// The plug-in's own changes (the editor's, a preset it loads, a state) reach the
+// host through its UI as writes to the parameters' ports; what the host set or
+// told the UI it holds is never written back.
+TEST_F (Lv2Hosting, TheUiWritesThePlugInsOwnChangesToTheHostsPorts)
+{
+    SKIP_WITHOUT ("sordi", "sordi");
+    if (! desktopwindows::available())
+        GTEST_SKIP() << "no display to open the editor on";
+    const auto plugin = loadForPorts();
+    ASSERT_NE (plugin, nullptr);
+    ASSERT_TRUE (plugin->openUi());
+    plugin->idleUi();
+    plugin->takeUiWrites();
+
+    plugin->control ("feedback") = 0.7f;
+    plugin->run (256);
+    plugin->idleUi();
+    EXPECT_TRUE (plugin->takeUiWrites().empty());
+
+    const auto ports = portIndices();
+    plugin->sendPortEventToUi ("mix", 1.0f);
+    plugin->restoreState (stateWith ({ { "mix", 1.0f }, { "delayMs", 250.0f }, { "feedback", 0.7f } }));
+    plugin->idleUi();
+    const auto writes = plugin->takeUiWrites();
+    ASSERT_EQ (writes.size(), 1u);
+    EXPECT_EQ (writes[0].port, ports.at ("delayMs"));
+    EXPECT_EQ (writes[0].value, 250.0f);
 }
