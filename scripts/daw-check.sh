@@ -152,7 +152,8 @@ for format in VST3 LV2; do
     echo "Ardour, $format: the impulse's echo at 375 ms and level; Mix 1 saved, read back ($mix) and heard after reopening; Feedback automated to 0 heard (session attempt $attempt)."
 done
 
-echo "Ardour's session tool crashed with a corrupted heap in $ardour_aborts steps, which ran again."
+[ "$ardour_aborts" -eq 1 ] && steps="1 step, which" || steps="$ardour_aborts steps, which"
+echo "Ardour's session tool crashed with a corrupted heap in $steps ran again."
 bash tools/daw/jalv-check.sh "$home/.lv2"
 
 echo "All host checks passed in $((SECONDS - started)) s$([ $# -eq 0 ] && echo " (including the install)")."
