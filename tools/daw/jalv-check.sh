@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
 # jalv-check.sh FOLDER: loads Kelvane.lv2 from FOLDER in jalv (Debian's jalv) as a
 # client of its own JACK server on JACK's dummy driver, connects it, runs three
-# seconds of audio through it and closes it; fails when jalv reports an error,
-# leaves JACK early or does not close cleanly. Every process has a time limit.
+# seconds of audio through it, sets Mix by its port's symbol, lists the controls
+# and closes it; fails when jalv reports an error, leaves JACK early, does not
+# show the 24 parameters' ports and the new Mix, or does not close cleanly. Every
+# process has a time limit.
 set -euo pipefail
 folder=$(realpath "$1")
 work=$(mktemp -d)
@@ -42,6 +44,8 @@ for connection in "system:capture_1 kelvane:audio_in_1" "system:capture_2 kelvan
 done
 sleep 3
 timeout 5 jack_lsp -c 2>/dev/null | grep -q '^kelvane:audio_out_1$' || fail "jalv's Kelvane left JACK" "$work/jalv.log"
+printf 'mix = 0.25\ncontrols\n' >&3
+sleep 1
 exec 3>&-
 status=0
 wait "$jalv" || status=$?
@@ -49,4 +53,8 @@ jalv=
 if [ "$status" -ne 0 ] || grep -qiE 'error|fail|abort|segmentation' "$work/jalv.log" || ! grep -q 'Exiting' "$work/jalv.log"; then
     fail "jalv exited with status $status or reported a problem" "$work/jalv.log"
 fi
-echo "jalv: Kelvane.lv2 loaded, connected to JACK's dummy driver, ran 3 s of audio and closed cleanly."
+# jalv lists each control as "SYMBOL = VALUE", once as it starts and again when asked.
+[ "$(grep -oE '^[A-Za-z]+ = ' "$work/jalv.log" | sort -u | wc -l)" -eq 24 ] \
+    || fail "jalv does not list the 24 parameters' control ports" "$work/jalv.log"
+grep -qx 'mix = 0.250000' "$work/jalv.log" || fail "jalv did not set Mix by its port" "$work/jalv.log"
+echo "jalv: Kelvane.lv2 loaded, connected to JACK's dummy driver, ran 3 s of audio, listed the 24 parameters' ports, set Mix and closed cleanly."
