@@ -324,6 +324,63 @@ TEST (BufferVisualizer, ReadoutTextShowsInTheBottomRow)
     EXPECT_FALSE (testimages::samePixels (d.paint(), first));
 }
 
+// Frames repaint only the bars and the playhead that moved; the screen they leave behind must be
+// the picture a full repaint would show, within what the frames do not count as a change
+// (a thirty-second of a pixel in height, one colour step of glow).
+TEST (BufferVisualizer, FramesThatRepaintOnlyWhatChangedLeaveTheFullPicture)
+{
+    constexpr float scale = 2.0f;
+    Display d;
+    BufferVisualizer full { *d.harness.processor, d.look };
+    full.setBounds (d.display.getBounds());
+    full.clock = [&d] { return d.now; };
+
+    juce::Image screen (juce::Image::ARGB, 950, 220, true);
+    const auto maxDifference = [] (const juce::Image& a, const juce::Image& b)
+    {
+        int most = 0;
+        for (int y = 0; y < a.getHeight(); ++y)
+            for (int x = 0; x < a.getWidth(); ++x)
+            {
+                const auto p = a.getPixelAt (x, y), q = b.getPixelAt (x, y);
+                for (const auto [u, v] : { std::pair { p.getRed(), q.getRed() }, std::pair { p.getGreen(), q.getGreen() },
+                                           std::pair { p.getBlue(), q.getBlue() }, std::pair { p.getAlpha(), q.getAlpha() } })
+                    most = std::max (most, std::abs ((int) u - (int) v));
+            }
+        return most;
+    };
+
+    int partialFrames = 0;
+    for (int frame = 0; frame < 60; ++frame)
+    {
+        // Loud, then quieter, then silence: bars rise, sink and settle while the playhead sweeps.
+        const float level = frame < 20 ? 0.8f : frame < 35 ? 0.1f : 0.0f;
+        d.harness.run (ProcessorHarness::noise (2, 1600, level, frame + 1));
+        d.now += 33.0;
+
+        // The bars ease when painted, so the full display paints when the other one does.
+        const auto changed = d.display.changedArea();
+        if (changed.isEmpty())
+            continue;
+        partialFrames += changed.getBounds() != d.display.getLocalBounds() ? 1 : 0;
+        for (const auto& area : changed)
+            screen.clear ((area.toFloat() * scale).getSmallestIntegerContainer());
+        {
+            juce::Graphics g (screen);
+            g.addTransform (juce::AffineTransform::scale (scale));
+            g.reduceClipRegion (changed);
+            d.display.paint (g);
+        }
+
+        juce::Image fresh (juce::Image::ARGB, 950, 220, true);
+        juce::Graphics g (fresh);
+        g.addTransform (juce::AffineTransform::scale (scale));
+        full.paint (g);
+        ASSERT_LE (maxDifference (screen, fresh), 12) << "frame " << frame;
+    }
+    EXPECT_GT (partialFrames, 30) << "most frames repaint only part of the display";
+}
+
 TEST (BufferVisualizer, RepaintsItselfOnTheVerticalBlankWhileOnScreen)
 {
     if (! desktopwindows::available())

@@ -260,14 +260,16 @@ TEST (MeterBallistics, ElapsedTimeIsClampedAndBadInputIgnored)
 TEST (MeterBallistics, SegmentsLightAtTheirThresholdsAndHotPeakDrawsRed)
 {
     LookAndFeel look;
-    const auto meter = [&] (float level, float peak)
+    const juce::Rectangle<float> area { 8.6f, 8.0f, 16.8f, 59.0f };
+    const auto meter = [&look, area] (float level, float peak)
     {
         std::array<MeterChannel, 2> channels {};
         channels[0].level = level;
         channels[0].peakHold = peak;
         return testimages::paint (136, 280, [&] (juce::Graphics& g)
         {
-            drawLevelMeter (g, { 8.6f, 8.0f, 16.8f, 59.0f }, true, juce::Font (look.regularTypeface), channels, juce::Colour (0xff42b9ff));
+            drawLevelMeterFace (g, area, true, juce::Font (look.regularTypeface));
+            drawLevelMeterLights (g, area, channels, juce::Colour (0xff42b9ff));
         }, 4.0f);
     };
     const auto blueIn = [] (const juce::Image& image)
@@ -296,6 +298,25 @@ TEST (MeterBallistics, SegmentsLightAtTheirThresholdsAndHotPeakDrawsRed)
     };
     EXPECT_GT (reddish (meter (0.0f, 1.2f)), 0);
     EXPECT_EQ (reddish (meter (0.0f, 0.5f)), 0);
+}
+
+// A tick that moves the meters repaints only where their lights draw.
+TEST (MeterBallistics, LightsDrawOnlyInsideTheAreaATickRepaints)
+{
+    const juce::Rectangle<float> area { 8.6f, 8.0f, 16.8f, 59.0f };
+    for (const auto& [level, peak, clip] : { std::tuple { 1.0f, 1.2f, 1.5f }, std::tuple { 0.001f, 0.001f, 0.0f } })
+    {
+        std::array<MeterChannel, 2> channels {};
+        for (auto& channel : channels)
+            channel = { level, peak, 1.0f, clip };
+        const auto lights = testimages::paint (136, 300, [&] (juce::Graphics& g)
+        {
+            drawLevelMeterLights (g, area, channels, juce::Colour (0xff42b9ff));
+        }, 4.0f);
+        const auto ink = testimages::inkBounds (lights);
+        ASSERT_FALSE (ink.isEmpty()) << level;
+        EXPECT_TRUE ((levelMeterLightsArea (area) * 4.0f).getSmallestIntegerContainer().contains (ink)) << level;
+    }
 }
 
 //==============================================================================

@@ -207,30 +207,73 @@ bool BufferVisualizer::sameReading (const Reading& a, const Reading& b)
     return tied (a) == tied (b);
 }
 
-bool BufferVisualizer::wantsRepaint()
+juce::RectangleList<int> BufferVisualizer::changedArea()
 {
-    if (clock() - lastFrameTime < minimumRepaintIntervalMs)
-        return false;
     const auto& snapshot = processor->readLatestSnapshot();
-    return barsMoving || snapshot.phase != shownSnapshot.phase || snapshot.windowSamples != shownSnapshot.windowSamples
-        || snapshot.peaks != shownSnapshot.peaks || readout != shownReadout || ! sameReading (read(), shownReading);
+    const auto l = layout();
+    const auto r = read();
+    if (readout != shownReadout || ! sameReading (r, shownReading))
+        return getLocalBounds();
+
+    // The bars as the next paint will ease them.
+    nextBars = bars;
+    const bool barsDrawn = snapshot.windowSamples >= 1;
+    const bool showing = barsDrawn && easeBars (nextBars, snapshot, l.plotWidth, clock() - lastPaintTime);
+    if (showing != shownShowing || nextBars.size() != shownBars.size())
+        return getLocalBounds();
+
+    juce::RectangleList<int> changed;
+    const bool playheadOn = r.playing && ! r.bypassed;
+    const auto playX = barsDrawn ? (float) snapshot.phase / (float) snapshot.windowSamples * (float) l.plotWidth : 0.0f;
+    const auto nextMark = [&] (int j)
+    {
+        return barsDrawn ? markOf (barShape (l, j, nextBars[(size_t) (j / 2)], playX, playheadOn)) : BarMark {};
+    };
+    // Runs of neighbouring bars that change become one rectangle each.
+    int firstChanged = -1;
+    for (int j = 0; j < l.plotWidth + 2; j += 2)
+    {
+        const bool differs = j < l.plotWidth && ! (nextMark (j) == shownBars[(size_t) (j / 2)]);
+        if (differs && firstChanged < 0)
+            firstChanged = j;
+        if (! differs && firstChanged >= 0)
+        {
+            changed.add (barExtent (l, firstChanged, j - 2));
+            firstChanged = -1;
+        }
+    }
+
+    const auto playheadX = playheadOn && showing ? playX : -1.0f;
+    if (playheadMark (playheadX) != playheadMark (shownPlayheadX))
+        for (const auto x : { playheadX, shownPlayheadX })
+            if (x >= 0.0f)
+                changed.add (playheadExtent (l, x));
+    return changed;
 }
 
 void BufferVisualizer::onVerticalBlank()
 {
-    if (wantsRepaint())
-        repaint();
+    const auto now = clock();
+    if (now - lastFrameTime < minimumFrameIntervalMs)
+        return;
+    lastFrameTime = now;
+    if (onFrame != nullptr)
+        onFrame();
+    for (const auto& area : changedArea())
+        repaint (area);
 }
 
 // Background and grid lie under the bars and glass, text and border over
 // them; both change only with the size, the scale or what the text says, so
-// they are kept as pixel layers and a frame paints just the bars.
+// they are kept as pixel layers and a frame paints just the bars. A frame
+// that repaints only some bars leaves the rest as they are on the screen.
 void BufferVisualizer::paint (juce::Graphics& g)
 {
-    lastFrameTime = clock();
+    pixelScale = g.getInternalContext().getPhysicalPixelScaleFactor();
     const auto& snapshot = processor->readLatestSnapshot();
     const auto l = layout();
     const auto r = read();
+    const bool whole = g.getClipBounds().contains (getLocalBounds());
     if (! sameReading (r, shownReading) || readout != shownReadout)
         overLayer.markStale();
 
@@ -240,18 +283,22 @@ void BufferVisualizer::paint (juce::Graphics& g)
         paintGrid (layer, l);
     });
 
-    const auto previousBars = bars;
-    const bool showing = snapshot.windowSamples >= 1 && paintBars (g, l, r, snapshot);
-    barsMoving = bars != previousBars;
+    shownBars.resize ((size_t) std::max (0, l.plotWidth / 2 + 1));
+    const bool showing = snapshot.windowSamples >= 1 ? paintBars (g, l, r, snapshot) : false;
     paintCornerBrackets (g, l, r.lockOn);
     if (! showing)
         paintEmptyMessage (g, l);
 
     overLayer.draw (g, *this, [this, &l, &r] (juce::Graphics& layer, const PixelGrid& grid) { paintOverlay (layer, grid, l, r); });
 
-    shownSnapshot = snapshot;
-    shownReading = r;
-    shownReadout = readout;
+    if (whole)
+    {
+        if (snapshot.windowSamples < 1)
+            std::fill (shownBars.begin(), shownBars.end(), BarMark {});
+        shownShowing = showing;
+        shownReading = r;
+        shownReadout = readout;
+    }
 }
 
 void BufferVisualizer::paintOverlay (juce::Graphics& g, const PixelGrid& grid, const Layout& l, const Reading& r) const
@@ -295,23 +342,68 @@ bool BufferVisualizer::paintBars (juce::Graphics& g, const Layout& l, const Read
     const juce::Graphics::ScopedSaveState state (g);
     g.reduceClipRegion (plotLeft, plotTop, std::max (0, l.plotWidth), std::max (0, l.plotHeight));
 
+    // The renderer sizes the coverage table of every shape to the clip's bounds: each bar and the
+    // playhead draw inside their own extent, which keeps the tables small.
     for (int j = 0; j < l.plotWidth; j += 2)
     {
-        const auto level = bars[(size_t) (j / 2)];
-        const auto p = playheadOn ? playheadWeight (wrappedDistance (playX - ((float) j + 0.7f), (float) l.plotWidth)) : 0.0f;
-        paintBar (g, l, j, level, std::min (1.0f, level * 18.0f) * p, base, r.lockMix);
+        const auto shape = barShape (l, j, bars[(size_t) (j / 2)], playX, playheadOn);
+        const auto extent = barExtent (l, j, j).getIntersection (juce::Rectangle<float> (0.0f, (float) l.centreY - shape.halfHeight - 4.0f,
+                                                                                            (float) l.w, 2.0f * shape.halfHeight + 8.0f)
+                                                                     .getSmallestIntegerContainer());
+        if (! g.clipRegionIntersects (extent))
+            continue;
+        const juce::Graphics::ScopedSaveState barState (g);
+        g.reduceClipRegion (extent);
+        paintBar (g, l, j, shape, base, r.lockMix);
+        shownBars[(size_t) (j / 2)] = markOf (shape);
     }
 
-    if (playheadOn && showing)
-        paintPlayhead (g, l, playX + (float) plotLeft);
+    const auto playheadX = playheadOn && showing ? playX : -1.0f;
+    if (playheadX >= 0.0f)
+    {
+        const juce::Graphics::ScopedSaveState playheadState (g);
+        g.reduceClipRegion (playheadExtent (l, playheadX));
+        paintPlayhead (g, l, playheadX + (float) plotLeft);
+    }
+    if (g.clipRegionIntersects (playheadExtent (l, playheadX >= 0.0f ? playheadX : shownPlayheadX)))
+        shownPlayheadX = playheadX;
     return showing;
 }
 
-void BufferVisualizer::paintBar (juce::Graphics& g, const Layout& l, int j, float level, float glow, juce::Colour base, float lockMix)
+BufferVisualizer::BarShape BufferVisualizer::barShape (const Layout& l, int j, float level, float playX, bool playheadOn)
+{
+    const auto p = playheadOn ? playheadWeight (wrappedDistance (playX - ((float) j + 0.7f), (float) l.plotWidth)) : 0.0f;
+    return { std::max (0.6f, (float) l.plotHeight * level * 0.5f), std::min (1.0f, level * 18.0f) * p };
+}
+
+BufferVisualizer::BarMark BufferVisualizer::markOf (BarShape shape) const
+{
+    return { (int) std::lround (shape.halfHeight * pixelScale * 32.0f), (int) std::lround (shape.glow * 255.0f), shape.glow > 0.005f };
+}
+
+int BufferVisualizer::playheadMark (float playX) const
+{
+    return playX < 0.0f ? -1 : (int) std::lround (playX * pixelScale * 32.0f);
+}
+
+// The bars from the one at j = firstBar to the one at j = lastBar, halos included, within the plot.
+juce::Rectangle<int> BufferVisualizer::barExtent (const Layout& l, int firstBar, int lastBar)
+{
+    return juce::Rectangle<int>::leftTopRightBottom (firstBar + plotLeft - 3, plotTop, lastBar + plotLeft + 5, plotTop + l.plotHeight);
+}
+
+juce::Rectangle<int> BufferVisualizer::playheadExtent (const Layout& l, float playX)
+{
+    const auto x = playX + (float) plotLeft;
+    return juce::Rectangle<int>::leftTopRightBottom ((int) std::floor (x - 3.0f), plotTop, (int) std::ceil (x + 3.0f), plotTop + l.plotHeight);
+}
+
+void BufferVisualizer::paintBar (juce::Graphics& g, const Layout& l, int j, BarShape shape, juce::Colour base, float lockMix)
 {
     const auto x = (float) (j + plotLeft);
     const auto cy = (float) l.centreY;
-    const auto hh = std::max (0.6f, (float) l.plotHeight * level * 0.5f);
+    const auto hh = shape.halfHeight;
+    const auto glow = shape.glow;
     const auto c = base.interpolatedWith (palette::accent.withAlpha (0.95f), glow);
 
     if (glow > 0.005f)

@@ -300,6 +300,7 @@ void KelvaneContent::buildSwitchesAndDisplays()
         display->setInterceptsMouseClicks (false, false);
         addAndMakeVisible (display);
     }
+    bufferDisplay.onFrame = [this] { repaintForFrame(); };
 
     filterTypeSwitch = makeFilterTypeSwitch (parameter (ids::filterType), regularFont (10.0f), &processor.undoManager);
     filterTypeSwitch->setTitle ("Filter mode");
@@ -535,7 +536,28 @@ void KelvaneContent::timerCallback()
     updateEnvelopeGlow (active);
     updateFilterCurve (active);
     if (updateMeters (now))
-        repaint (meterArea);
+        for (const auto& area : meterLightsArea())
+            repaintWithNextFrame (area);
+}
+
+juce::RectangleList<int> KelvaneContent::meterLightsArea()
+{
+    juce::RectangleList<int> area;
+    for (const auto& meter : { inputMeterArea, outputMeterArea })
+        area.add (levelMeterLightsArea (meter).getSmallestIntegerContainer());
+    return area;
+}
+
+void KelvaneContent::repaintWithNextFrame (juce::Rectangle<int> area)
+{
+    repaintsForNextFrame.add (area);
+}
+
+void KelvaneContent::repaintForFrame()
+{
+    for (const auto& area : repaintsForNextFrame)
+        repaint (area);
+    repaintsForNextFrame.clear();
 }
 
 void KelvaneContent::updateActivity (double now)
@@ -556,7 +578,7 @@ void KelvaneContent::updateEnvelopeGlow (bool active)
     if (std::abs (envelopeLevel - envelopeSlider.appearance.highlight) > 0.002f)
     {
         envelopeSlider.appearance.highlight = envelopeLevel;
-        envelopeSlider.repaint();
+        repaintWithNextFrame (envelopeSlider.getBoundsInParent());
     }
 }
 
@@ -568,7 +590,7 @@ void KelvaneContent::updateFilterCurve (bool active)
     const int type = (int) rawValue (ids::filterType);
     if (cutoff != shownCutoff || resonance != shownResonance || type != shownFilterType)
     {
-        filterCurve.repaint();
+        repaintWithNextFrame (filterCurve.getBoundsInParent());
         shownCutoff = cutoff;
         shownResonance = resonance;
         shownFilterType = type;
@@ -597,10 +619,18 @@ bool KelvaneContent::updateMeters (double now)
 void KelvaneContent::paint (juce::Graphics& g)
 {
     drawPixelScaledLayer (g, panelLayer, panelLayerScale, [this] (float scale) { redrawPanelLayer (scale); });
-    const auto font = regularFont (10.0f);
-    drawLevelMeter (g, { 344.0f, 361.0f, 16.8f, 59.0f }, true, font, inputMeters, outputBlue);
-    drawLevelMeter (g, { 455.0f, 361.0f, 16.8f, 59.0f }, false, font, outputMeters, outputBlue);
-    panel::paintCaptions (g, font);
+    // The renderer sizes the coverage table of every shape to the clip's bounds, which in one screen
+    // update can reach from the buffer display to the meters: each meter draws inside its own area.
+    for (const auto& [area, meters] : { std::pair { inputMeterArea, &inputMeters }, std::pair { outputMeterArea, &outputMeters } })
+    {
+        const auto lights = levelMeterLightsArea (area).getSmallestIntegerContainer();
+        if (! g.clipRegionIntersects (lights))
+            continue;
+        const juce::Graphics::ScopedSaveState state (g);
+        g.reduceClipRegion (lights);
+        drawLevelMeterLights (g, area, *meters, outputBlue);
+    }
+    panel::paintCaptions (g, regularFont (10.0f));
 }
 
 int KelvaneContent::layerSize (int designUnits, float scale)
@@ -608,8 +638,9 @@ int KelvaneContent::layerSize (int designUnits, float scale)
     return (int) std::ceil ((float) designUnits * scale);
 }
 
-// Everything on the panel that only changes with the pixel scale, drawn once
-// per scale: a meter tick then redraws its corner from this picture.
+// Everything on the panel that only changes with the pixel scale, the meters'
+// faces included, drawn once per scale: a meter tick then redraws the meters'
+// lights over this picture.
 void KelvaneContent::redrawPanelLayer (float scale)
 {
     // Opaque, so that showing it is a copy: the corners outside the rounded panel get the window's colour.
@@ -639,6 +670,8 @@ void KelvaneContent::redrawPanelLayer (float scale)
         drawEngravedPath (g, panel::namePlatePath(), juce::Colour (0xff858d91), 0.45f, 0.48f, 1.0f);
     panel::paintFrequencyScale (g, font);
     panel::paintDividers (g);
+    drawLevelMeterFace (g, inputMeterArea, true, font);
+    drawLevelMeterFace (g, outputMeterArea, false, font);
     panelLayerScale = scale;
 }
 

@@ -71,7 +71,10 @@ public:
     static constexpr int designHeight = 457;
     // The scale of the editor's first window, the size its drags were tuned at.
     static constexpr float defaultScale = 1.2f;
-    static inline const juce::Rectangle<int> meterArea { 316, 342, 168, 102 };
+    static inline const juce::Rectangle<float> inputMeterArea { 344.0f, 361.0f, 16.8f, 59.0f };
+    static inline const juce::Rectangle<float> outputMeterArea { 455.0f, 361.0f, 16.8f, 59.0f };
+    // Where the meters' lights draw: all that a tick that moves the meters repaints.
+    static juce::RectangleList<int> meterLightsArea();
 
 private:
     juce::String screenParameter;
@@ -144,6 +147,9 @@ private:
     float shownCutoff = -1.0f, shownResonance = -1.0f;
     int shownFilterType = -1;
     juce::Rectangle<int> shownFocusRing;
+    // What the timer asks to repaint waits for the buffer display's next frame, so that one screen
+    // update carries the whole picture of a moment.
+    juce::RectangleList<int> repaintsForNextFrame;
 
     juce::RangedAudioParameter& parameter (const char* id) const;
     float rawValue (const char* id) const;
@@ -174,6 +180,8 @@ private:
     void updateEnvelopeGlow (bool active);
     void updateFilterCurve (bool active);
     bool updateMeters (double now);
+    void repaintWithNextFrame (juce::Rectangle<int> area);
+    void repaintForFrame();
 
     static int layerSize (int designUnits, float scale);
     // Draws a picture kept at the context's pixel scale, redrawing it first when that scale changed.

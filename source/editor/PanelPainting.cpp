@@ -84,20 +84,33 @@ void drawLitSegment (juce::Graphics& g, float left, float top, juce::Colour lit)
     g.fillRect (left + 0.35f, top + 0.749778f, 4.65f, 0.27f);
 }
 
-void drawMeterChannel (juce::Graphics& g, const MeterChannel& channel, float left, juce::Colour colour)
+float segmentTop (int i)
+{
+    return 57.2f - 3.0222223f * (float) (i + 1) + 0.44f;
+}
+
+bool isHotSegment (int i)
+{
+    return i == 17;
+}
+
+void drawMeterSegments (juce::Graphics& g, float left)
 {
     for (int i = 0; i < 18; ++i)
     {
-        const float threshold = 3.3333333f * (float) i - 60.0f;
-        const bool hot = i == 17;
-        const float top = 57.2f - 3.0222223f * (float) (i + 1) + 0.44f;
-        g.setColour (juce::Colour (hot ? 0xff30261b : 0xff1b2a30));
+        const float top = segmentTop (i);
+        g.setColour (juce::Colour (isHotSegment (i) ? 0xff30261b : 0xff1b2a30));
         g.fillRoundedRectangle (left, top, segmentWidth, segmentHeight, 0.2f);
         g.setColour (juce::Colours::white.withAlpha (0.035f));
         g.fillRect (left, top, segmentWidth, 0.25f);
-        if (channel.level >= gainForDecibels (threshold))
-            drawLitSegment (g, left, top, hot ? juce::Colour (0xffffbd66) : colour);
     }
+}
+
+void drawMeterChannelLights (juce::Graphics& g, const MeterChannel& channel, float left, juce::Colour colour)
+{
+    for (int i = 0; i < 18; ++i)
+        if (channel.level >= gainForDecibels (3.3333333f * (float) i - 60.0f))
+            drawLitSegment (g, left, segmentTop (i), isHotSegment (i) ? juce::Colour (0xffffbd66) : colour);
 
     if (channel.peakHold < 0.001f)
         return;
@@ -109,18 +122,30 @@ void drawMeterChannel (juce::Graphics& g, const MeterChannel& channel, float lef
     g.fillRect (left, py - 0.19f, segmentWidth, 0.38f);
 }
 
-void drawClipLamp (juce::Graphics& g, bool lit)
+void drawClipLampBase (juce::Graphics& g)
 {
     g.setColour (juce::Colour (0xff321c1b));
     g.fillRoundedRectangle (-3.0f, -3.4f, 6.0f, 1.4f, 0.45f);
-    if (! lit)
-        return;
+}
+
+void drawLitClipLamp (juce::Graphics& g)
+{
     g.setColour (juce::Colour (0xffff6a5f).withAlpha (0.18f));
     g.fillRoundedRectangle (-3.65f, -4.05f, 7.3f, 2.7f, 0.7f);
     g.setColour (juce::Colour (0xffff8b7e));
     g.fillRoundedRectangle (-3.0f, -3.4f, 6.0f, 1.4f, 0.45f);
 }
 
+float meterChannelLeft (int c)
+{
+    return 6.45f * (float) c - 5.9f;
+}
+
+// The meter's own frame, 16.8 wide and 59 high with its origin at the top centre, placed on the area.
+juce::AffineTransform meterFrame (juce::Rectangle<float> area)
+{
+    return juce::AffineTransform::scale (area.getWidth() / 16.8f, area.getHeight() / 59.0f).translated (area.getCentreX(), area.getY());
+}
 void drawMeterScale (juce::Graphics& g, bool scaleOnRight, const juce::Font& font)
 {
     const float base = scaleOnRight ? 10.0f : -10.0f;
@@ -221,17 +246,32 @@ void advanceMeter (MeterChannel& channel, float peak, double dt)
         channel.peakHold = channel.holdTime = 0.0f;
 }
 
-void drawLevelMeter (juce::Graphics& g, juce::Rectangle<float> area, bool scaleOnRight, const juce::Font& font,
-                     const std::array<MeterChannel, 2>& channels, juce::Colour colour)
+void drawLevelMeterFace (juce::Graphics& g, juce::Rectangle<float> area, bool scaleOnRight, const juce::Font& font)
 {
     const juce::Graphics::ScopedSaveState state (g);
-    g.addTransform (juce::AffineTransform::scale (area.getWidth() / 16.8f, area.getHeight() / 59.0f)
-                        .translated (area.getCentreX(), area.getY()));
+    g.addTransform (meterFrame (area));
     drawMeterFrame (g);
     for (int c = 0; c < 2; ++c)
-        drawMeterChannel (g, channels[(size_t) c], 6.45f * (float) c - 5.9f, colour);
-    drawClipLamp (g, channels[0].clipTime > 0.0f || channels[1].clipTime > 0.0f);
+        drawMeterSegments (g, meterChannelLeft (c));
+    drawClipLampBase (g);
     drawMeterScale (g, scaleOnRight, font);
+}
+
+void drawLevelMeterLights (juce::Graphics& g, juce::Rectangle<float> area, const std::array<MeterChannel, 2>& channels,
+                           juce::Colour colour)
+{
+    const juce::Graphics::ScopedSaveState state (g);
+    g.addTransform (meterFrame (area));
+    for (int c = 0; c < 2; ++c)
+        drawMeterChannelLights (g, channels[(size_t) c], meterChannelLeft (c), colour);
+    if (channels[0].clipTime > 0.0f || channels[1].clipTime > 0.0f)
+        drawLitClipLamp (g);
+}
+
+juce::Rectangle<float> levelMeterLightsArea (juce::Rectangle<float> area)
+{
+    // The lit segments' glow and the held peaks reach 6.3 either side of the centre, the lit clip lamp 4.05 above.
+    return juce::Rectangle<float> (-6.5f, -4.25f, 13.0f, 62.25f).transformedBy (meterFrame (area));
 }
 
 void drawEngravedPath (juce::Graphics& g, const juce::Path& path, juce::Colour colour, float depth, float opacity,

@@ -19,8 +19,13 @@ struct MeterChannel
 // 12 dB per second; a full-scale peak lights the clip lamp for 1.5 seconds.
 void advanceMeter (MeterChannel& channel, float peak, double dt);
 
-void drawLevelMeter (juce::Graphics& g, juce::Rectangle<float> area, bool scaleOnRight, const juce::Font& font,
-                     const std::array<MeterChannel, 2>& channels, juce::Colour colour);
+// A level meter is drawn in two parts: its face (frame, unlit segments, clip lamp and scale), which never
+// changes, and over it the lights of its two channels (lit segments, held peaks, the lit clip lamp).
+void drawLevelMeterFace (juce::Graphics& g, juce::Rectangle<float> area, bool scaleOnRight, const juce::Font& font);
+void drawLevelMeterLights (juce::Graphics& g, juce::Rectangle<float> area, const std::array<MeterChannel, 2>& channels,
+                           juce::Colour colour);
+// Where the lights of a meter on the area can draw.
+juce::Rectangle<float> levelMeterLightsArea (juce::Rectangle<float> area);
 
 void drawEngravedPath (juce::Graphics& g, const juce::Path& path, juce::Colour colour, float depth, float opacity,
                        float strength);

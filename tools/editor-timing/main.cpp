@@ -103,10 +103,13 @@ int main (int argc, char* argv[])
     }));
     editor->setSize (594, 548);
     juce::Image meters (juce::Image::ARGB, 594, 548, true);
-    report ("meter area repaint at 1.2x (what each tick asks for)", repeat (runs, [&]
+    juce::RectangleList<int> meterLights;
+    for (const auto& area : KelvaneContent::meterLightsArea())
+        meterLights.add (area.toFloat().transformedBy (content.getTransform()).getSmallestIntegerContainer());
+    report ("meter lights repaint at 1.2x (what a tick that moves them asks for)", repeat (runs, [&]
     {
         juce::Graphics g (meters);
-        g.reduceClipRegion (KelvaneContent::meterArea.toFloat().transformedBy (content.getTransform()).getSmallestIntegerContainer());
+        g.reduceClipRegion (meterLights);
         editor->paintEntireComponent (g, true);
     }));
     return 0;

@@ -2,9 +2,10 @@
 //   kelvane-host-load [--plugin PATH] [--seconds N] [--runs N]
 // Loads the bundle through VST3 hosting as a DAW does, plays the demo's music
 // in a loop on a real-time audio thread, and measures the CPU time of each
-// thread with the editor closed, open at 594 x 548 and at 1188 x 1097, with the
-// lock off and on; also what opening the editor costs and how often the screen
-// is updated. Needs a display (xvfb-run -a -s "-screen 0 1600x1200x24").
+// thread (the host's message thread, which runs an open editor, and the
+// threads the plug-in started) with the editor closed, open at 594 x 548 and
+// at 1188 x 1097, with the lock off and on; also what opening the editor costs
+// and how often the screen is updated. Needs a display (xvfb-run -a -s "-screen 0 1600x1200x24").
 
 #include "EditorWindowCapture.h"
 #include "HostedPlugin.h"
@@ -21,11 +22,18 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <iostream>
 #include <map>
 #include <set>
 #include <thread>
+
+namespace juce
+{
+// The framework's wait for the next event of its message loop (declared by its plug-in client only).
+bool dispatchNextMessageOnSystemQueue (bool returnIfNoPendingMessages);
+} // namespace juce
 
 namespace
 {
@@ -115,18 +123,54 @@ private:
 // Per cent of one core, over a window of the given length.
 struct Load
 {
-    double messageThread = 0.0, pluginMessageThread = 0.0, hostLessAudio = 0.0, audio = 0.0, updatesPerSecond = 0.0;
+    double messageThread = 0.0, pluginThreads = 0.0, pluginMessageThread = 0.0, hostLessAudio = 0.0, audio = 0.0,
+           updatesPerSecond = 0.0;
     std::map<std::string, double> byThreadName;
 };
+
+// Runs the host's message loop for the given time, waiting for events as a DAW's loop does: the
+// framework's runDispatchLoopUntil sleeps 1 ms between looks at its queue, which would be charged
+// to the host. A timer at the end wakes the wait.
+void runHostLoop (double seconds)
+{
+    const auto end = juce::Time::getMillisecondCounterHiRes() + seconds * 1000.0;
+    juce::Timer::callAfterDelay ((int) std::ceil (seconds * 1000.0), [] {});
+    while (juce::Time::getMillisecondCounterHiRes() < end)
+        juce::dispatchNextMessageOnSystemQueue (false);
+}
+
+// The ids of the threads running now.
+std::set<int> runningThreads()
+{
+    std::set<int> ids;
+    for (const auto& [id, time] : hostload::readThreadTimes())
+        ids.insert (id);
+    return ids;
+}
 
 class Measurer
 {
 public:
-    // `pluginThreadsIn`: the unnamed threads running before any editor opens (the knob renderers
-    // come later): the framework's plug-in message thread, which serves the plug-in while no
-    // editor ties it to the host's run loop.
-    Measurer (const AudioPlayer& playerIn, const hostload::ScreenUpdates& screenIn, std::set<int> pluginThreadsIn)
-        : player (playerIn), screen (screenIn), pluginThreads (std::move (pluginThreadsIn)) {}
+    // `hostThreadsIn`: the threads running before the plug-in was loaded; with the audio and
+    // measuring threads, everything else the plug-in started.
+    Measurer (const AudioPlayer& playerIn, const hostload::ScreenUpdates& screenIn, std::set<int> hostThreadsIn)
+        : player (playerIn), screen (screenIn), hostThreads (std::move (hostThreadsIn))
+    {
+        hostThreads.insert ({ player.threadId(), screen.threadId() });
+    }
+
+    // Call while no editor is open and no knob renderer runs: the plug-in's threads without a name
+    // of their own (named like the process) are then the framework's plug-in message thread, which
+    // serves the plug-in while no editor ties it to the host's run loop. The framework starts a
+    // new one each time an editor closes.
+    void findPluginMessageThread()
+    {
+        const auto threads = hostload::readThreadTimes();
+        pluginMessageThreads.clear();
+        for (const auto& [id, time] : threads)
+            if (hostThreads.count (id) == 0 && time.name == threads.at (mainThread).name)
+                pluginMessageThreads.insert (id);
+    }
 
     // Runs the message loop for the given time and reports what each part of the process spent.
     Load measure (double seconds)
@@ -135,7 +179,7 @@ public:
         const double processBefore = hostload::readProcessSeconds();
         const auto updatesBefore = screen.count();
         const auto start = juce::Time::getMillisecondCounterHiRes();
-        juce::MessageManager::getInstance()->runDispatchLoopUntil ((int) (seconds * 1000.0));
+        runHostLoop (seconds);
         const auto elapsed = (juce::Time::getMillisecondCounterHiRes() - start) / 1000.0;
         const auto spent = hostload::spentBetween (before, hostload::readThreadTimes());
 
@@ -146,15 +190,27 @@ public:
         for (const auto& [id, time] : spent)
         {
             const double share = 100.0 * time.seconds / elapsed;
-            if (id == player.threadId())
-                load.audio += share;
-            if (id == player.threadId() || id == screen.threadId())
+            if (id == screen.threadId())
+            {
                 load.hostLessAudio -= share;
+                continue;
+            }
+            if (id == player.threadId())
+            {
+                load.audio += share;
+                load.hostLessAudio -= share;
+            }
             if (id == mainThread)
                 load.messageThread += share;
-            if (pluginThreads.count (id) > 0)
+            const bool ofPlugin = hostThreads.count (id) == 0;
+            const bool pluginMessageThread = pluginMessageThreads.count (id) > 0;
+            if (ofPlugin)
+                load.pluginThreads += share;
+            if (pluginMessageThread)
                 load.pluginMessageThread += share;
-            load.byThreadName[id == mainThread ? "host message thread" : pluginThreads.count (id) > 0 ? "plug-in message thread" : time.name] += share;
+            load.byThreadName[id == mainThread      ? "host message thread"
+                              : pluginMessageThread ? "plug-in message thread"
+                                                    : time.name + (ofPlugin ? " (plug-in)" : " (host)")] += share;
         }
         load.updatesPerSecond = (double) (screen.count() - updatesBefore) / elapsed;
         return load;
@@ -163,21 +219,9 @@ public:
 private:
     const AudioPlayer& player;
     const hostload::ScreenUpdates& screen;
-    const std::set<int> pluginThreads;
+    std::set<int> hostThreads, pluginMessageThreads;
     const int mainThread = hostload::currentThreadId();
 };
-
-// The threads without names of their own (named like the process) besides this one.
-std::set<int> unnamedThreads()
-{
-    const auto threads = hostload::readThreadTimes();
-    const int self = hostload::currentThreadId();
-    std::set<int> unnamed;
-    for (const auto& [id, time] : threads)
-        if (id != self && time.name == threads.at (self).name)
-            unnamed.insert (id);
-    return unnamed;
-}
 
 struct Options
 {
@@ -226,6 +270,7 @@ Run measureOnce (HostedPlugin& plugin, Measurer& measurer, double seconds)
 {
     constexpr double openingSeconds = 6.0;
     Run run;
+    measurer.findPluginMessageThread();
     run.cases[0] = measurer.measure (seconds);
 
     std::unique_ptr<juce::AudioProcessorEditor> editor (plugin.instance().createEditorIfNeeded());
@@ -274,11 +319,12 @@ void report (const std::vector<Run>& runs, double seconds)
 
     std::printf ("Kelvane in a host, demo music at %.0f BPM, %.0f s windows, medians of %d runs; %% of one core\n",
                  demo::tempoBpm, seconds, (int) runs.size());
-    std::printf ("%-28s %10s %12s %12s %8s %10s\n", "case", "message", "plug-in msg", "host less", "audio", "updates/s");
-    std::printf ("%-28s %10s %12s %12s %8s %10s\n", "", "thread", "thread", "audio", "", "");
+    std::printf ("%-28s %10s %10s %12s %12s %8s %10s\n", "case", "message", "plug-in", "plug-in msg", "host less", "audio", "updates/s");
+    std::printf ("%-28s %10s %10s %12s %12s %8s %10s\n", "", "thread", "threads", "thread", "audio", "", "");
     for (int c = 0; c < caseCount; ++c)
-        std::printf ("%-28s %10.2f %12.2f %12.2f %8.2f %10.1f\n", caseNames[c],
+        std::printf ("%-28s %10.2f %10.2f %12.2f %12.2f %8.2f %10.1f\n", caseNames[c],
                      medianOf ([c] (const Run& r) { return r.cases[c].messageThread; }),
+                     medianOf ([c] (const Run& r) { return r.cases[c].pluginThreads; }),
                      medianOf ([c] (const Run& r) { return r.cases[c].pluginMessageThread; }),
                      medianOf ([c] (const Run& r) { return r.cases[c].hostLessAudio; }),
                      medianOf ([c] (const Run& r) { return r.cases[c].audio; }),
@@ -314,13 +360,15 @@ int main (int argc, char* argv[])
 
         prepareDisplayForWindows();
         juce::ScopedJuceInitialiser_GUI gui;
+        runHostLoop (0.1); // starts the host's timer thread
+        const auto hostThreads = runningThreads();
         HostedPlugin plugin (options.bundle, sampleRate, blockSize);
         plugin.configureBuses (2, 0);
 
         hostload::ScreenUpdates screen;
         AudioPlayer player (plugin.instance());
-        juce::MessageManager::getInstance()->runDispatchLoopUntil (2000); // the first blocks fill the delay lines
-        Measurer measurer (player, screen, unnamedThreads());
+        runHostLoop (2.0); // the first blocks fill the delay lines
+        Measurer measurer (player, screen, hostThreads);
 
         std::vector<Run> runs;
         for (int r = 0; r < options.runs; ++r)
