@@ -259,7 +259,6 @@ TEST (MeterBallistics, ElapsedTimeIsClampedAndBadInputIgnored)
 
 TEST (MeterBallistics, SegmentsLightAtTheirThresholdsAndHotPeakDrawsRed)
 {
-    LookAndFeel look;
     const auto meter = [&] (float level, float peak)
     {
         std::array<MeterChannel, 2> channels {};
@@ -267,7 +266,7 @@ TEST (MeterBallistics, SegmentsLightAtTheirThresholdsAndHotPeakDrawsRed)
         channels[0].peakHold = peak;
         return testimages::paint (136, 280, [&] (juce::Graphics& g)
         {
-            drawLevelMeter (g, { 8.6f, 8.0f, 16.8f, 59.0f }, true, juce::Font (look.regularTypeface), channels, juce::Colour (0xff42b9ff));
+            drawLevelMeter (g, { 8.6f, 8.0f, 16.8f, 59.0f }, channels, juce::Colour (0xff42b9ff));
         }, 4.0f);
     };
     const auto blueIn = [] (const juce::Image& image)

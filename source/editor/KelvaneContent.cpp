@@ -6,6 +6,7 @@
 #include "editor/ValueText.h"
 #include "look/KnobRenderer.h"
 #include "look/Palette.h"
+#include "look/PixelText.h"
 #include "look/ResourceLoading.h"
 #include "look/SculptedTimeKnob.h"
 #include "look/VectorIcons.h"
@@ -23,6 +24,15 @@ namespace
 {
 const juce::Colour outputBlue { 0xff42b9ff };
 const juce::Identifier screenParameterProperty { "kelvaneScreenParameter" };
+
+// A caption whose text the panel draws into its layer on the device's pixel
+// grid; the label itself stays for its text, bounds and font.
+class PanelCaption : public juce::Label
+{
+public:
+    using juce::Label::Label;
+    void paint (juce::Graphics&) override {}
+};
 
 // The smallest part of the picture that holds every pixel more than faintly opaque.
 juce::Image cropToOpaque (const juce::Image& image)
@@ -201,7 +211,7 @@ void KelvaneContent::attachButton (juce::Button& button, const char* id, juce::C
 
 void KelvaneContent::addLabel (juce::Rectangle<int> bounds, const juce::String& text, float height)
 {
-    auto* label = labels.add (std::make_unique<juce::Label> (juce::String(), text));
+    auto* label = labels.add (std::make_unique<PanelCaption> (juce::String(), text));
     label->setFont (regularFont (height));
     label->setJustificationType (juce::Justification::centred);
     label->setInterceptsMouseClicks (false, false);
@@ -597,10 +607,8 @@ bool KelvaneContent::updateMeters (double now)
 void KelvaneContent::paint (juce::Graphics& g)
 {
     drawPixelScaledLayer (g, panelLayer, panelLayerScale, [this] (float scale) { redrawPanelLayer (scale); });
-    const auto font = regularFont (10.0f);
-    drawLevelMeter (g, { 344.0f, 361.0f, 16.8f, 59.0f }, true, font, inputMeters, outputBlue);
-    drawLevelMeter (g, { 455.0f, 361.0f, 16.8f, 59.0f }, false, font, outputMeters, outputBlue);
-    panel::paintCaptions (g, font);
+    drawLevelMeter (g, panel::inputMeterArea(), inputMeters, outputBlue);
+    drawLevelMeter (g, panel::outputMeterArea(), outputMeters, outputBlue);
 }
 
 int KelvaneContent::layerSize (int designUnits, float scale)
@@ -631,7 +639,6 @@ void KelvaneContent::redrawPanelLayer (float scale)
         logoCompositor->draw (g);
 
     const auto font = regularFont (10.0f);
-    panel::paintVersion (g, font);
     panel::paintSectionTitles (g);
     if (namePlateImage != nullptr && namePlateImage->image.isValid())
         drawCarvedLayer (*namePlateImage, g);
@@ -639,6 +646,15 @@ void KelvaneContent::redrawPanelLayer (float scale)
         drawEngravedPath (g, panel::namePlatePath(), juce::Colour (0xff858d91), 0.45f, 0.48f, 1.0f);
     panel::paintFrequencyScale (g, font);
     panel::paintDividers (g);
+    drawLevelMeterFace (g, panel::inputMeterArea(), true);
+    drawLevelMeterFace (g, panel::outputMeterArea(), false);
+
+    auto lines = panel::pixelTextLines();
+    for (const auto* label : labels)
+        lines.push_back ({ label->getText(), label->getFont().getHeight(), 0.0f, label->getBounds().toFloat(),
+                           label->getJustificationType(), label->findColour (juce::Label::textColourId) });
+    for (const auto& line : lines)
+        drawPixelText (panelLayer, scale, line);
     panelLayerScale = scale;
 }
 

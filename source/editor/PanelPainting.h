@@ -2,7 +2,10 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include "look/PixelText.h"
+
 #include <array>
+#include <vector>
 
 // The parts of the panel that are not controls, in design units of the
 // 495 x 457 panel, and the ballistics of its two level meters.
@@ -19,8 +22,11 @@ struct MeterChannel
 // 12 dB per second; a full-scale peak lights the clip lamp for 1.5 seconds.
 void advanceMeter (MeterChannel& channel, float peak, double dt);
 
-void drawLevelMeter (juce::Graphics& g, juce::Rectangle<float> area, bool scaleOnRight, const juce::Font& font,
-                     const std::array<MeterChannel, 2>& channels, juce::Colour colour);
+// A meter is drawn in two parts: its face (frame and scale ticks) once into
+// the panel's layer, and over it, on every repaint, what moves (segments,
+// held peaks, clip lamp). The scale's labels are pixel text (panel::pixelTextLines).
+void drawLevelMeterFace (juce::Graphics& g, juce::Rectangle<float> area, bool scaleOnRight);
+void drawLevelMeter (juce::Graphics& g, juce::Rectangle<float> area, const std::array<MeterChannel, 2>& channels, juce::Colour colour);
 
 void drawEngravedPath (juce::Graphics& g, const juce::Path& path, juce::Colour colour, float depth, float opacity,
                        float strength);
@@ -29,11 +35,14 @@ namespace panel
 {
 // Gradient surface and texture clipped to the rounded panel.
 void paintSurface (juce::Graphics& g, juce::Rectangle<float> bounds, const juce::Image& texture);
-void paintVersion (juce::Graphics& g, const juce::Font& font);
 void paintSectionTitles (juce::Graphics& g);
 // Where the name plate lettering sits when it is drawn without its carving.
 juce::Path namePlatePath();
 void paintFrequencyScale (juce::Graphics& g, const juce::Font& font);
 void paintDividers (juce::Graphics& g);
-void paintCaptions (juce::Graphics& g, const juce::Font& font);
+juce::Rectangle<float> inputMeterArea();
+juce::Rectangle<float> outputMeterArea();
+// The panel's small text, drawn into its layer on the pixel grid: the version,
+// the IN, OUT and GAIN dB captions and the meters' scale labels and unit.
+std::vector<kelvane::PixelTextLine> pixelTextLines();
 } // namespace panel
