@@ -15,7 +15,7 @@ kelvane_install_packages() {
     DEBIAN_FRONTEND=noninteractive $sudo apt-get -o DPkg::Lock::Timeout=600 install -y -qq --no-install-recommends "${missing[@]}"
 }
 
-KELVANE_BUILD_PACKAGES=(cmake ninja-build g++ pkg-config ccache patch juce-modules-source libsndfile1-dev libsoxr-dev)
+KELVANE_BUILD_PACKAGES=(cmake ninja-build g++ pkg-config ccache patch juce-modules-source libfreetype-dev libsndfile1-dev libsoxr-dev)
 KELVANE_TEST_PACKAGES=(googletest libgtest-dev libbenchmark-dev xvfb xauth x11-utils libxtst-dev lv2-dev sordi lilv-utils time)
 
 # The fonts come from the npm registry; any working npm will do.

@@ -238,3 +238,126 @@ TEST_F (EditorTest, DotMatrixTextSitsOnTheDevicePixels)
     }
     EXPECT_LT (best, 1.0);
 }
+
+namespace
+{
+// A line of small text in the editor's picture, read as a user reads it: ink
+// is what stands out from the panel by a third of the text's full contrast,
+// and glyphs are runs of inked columns with clean columns between them.
+struct TextCrop
+{
+    juce::Image image;
+    juce::Rectangle<int> area;
+    float background = 0.0f, brightest = 0.0f;
+
+    TextCrop (const juce::Image& picture, juce::Rectangle<int> areaIn) : image (picture), area (areaIn)
+    {
+        std::vector<float> levels;
+        for (int y = area.getY(); y < area.getBottom(); ++y)
+            for (int x = area.getX(); x < area.getRight(); ++x)
+                levels.push_back (level (x, y));
+        std::sort (levels.begin(), levels.end());
+        background = levels[levels.size() / 2];
+        brightest = levels.back();
+    }
+
+    float level (int x, int y) const { return luminance (image.getPixelAt (x, y)); }
+    // How much of the text's full contrast the pixel shows, 0..1.
+    float ink (int x, int y) const { return (level (x, y) - background) / std::max (1.0f, brightest - background); }
+    bool inked (int x, int y) const { return ink (x, y) > 0.33f; }
+
+    bool columnInked (int x) const
+    {
+        for (int y = area.getY(); y < area.getBottom(); ++y)
+            if (inked (x, y))
+                return true;
+        return false;
+    }
+
+    // The glyphs' column ranges, left to right.
+    std::vector<juce::Range<int>> glyphs() const
+    {
+        std::vector<juce::Range<int>> runs;
+        for (int x = area.getX(); x < area.getRight(); ++x)
+            if (columnInked (x))
+            {
+                if (! runs.empty() && runs.back().getEnd() == x)
+                    runs.back().setEnd (x + 1);
+                else
+                    runs.push_back ({ x, x + 1 });
+            }
+        return runs;
+    }
+
+    juce::Range<int> inkedRows (int x) const
+    {
+        juce::Range<int> rows;
+        for (int y = area.getY(); y < area.getBottom(); ++y)
+            if (inked (x, y))
+                rows = rows.isEmpty() ? juce::Range<int> (y, y + 1) : rows.getUnionWith ({ y, y + 1 });
+        return rows;
+    }
+};
+} // namespace
+
+// At 1x the captions are about seven pixels high and the meters' scale labels
+// about four: "TIME" must keep its letters apart and show an M (two full
+// stems with a V between them, not the diagonal of an N); a scale label must stand out with its glyphs' edges on whole pixel rows.
+TEST_F (EditorTest, SmallCaptionsAndMeterLabelsStayLegibleAt1x)
+{
+    const auto picture = content().createComponentSnapshot (content().getLocalBounds(), true, 1.0f);
+
+    const TextCrop time (picture, { 20, 292, 124, 10 });
+    const auto glyphs = time.glyphs();
+    ASSERT_EQ (glyphs.size(), 4u) << "T, I, M and E apart";
+    const auto m = glyphs[2];
+    ASSERT_GE (m.getLength(), 4);
+    const auto capHeight = time.inkedRows (glyphs[1].getStart()).getLength(); // the I's stem
+    EXPECT_GE (capHeight, 5);
+    for (const int stem : { m.getStart(), m.getEnd() - 1 })
+        EXPECT_GE (time.inkedRows (stem).getLength(), capHeight - 1) << "a full stem at column " << stem;
+    // The stroke between the stems is a V, the same on both sides; an N's
+    // diagonal falls from one side to the other.
+    const auto inkRow = [&time] (int x)
+    {
+        double rows = 0.0, weight = 0.0;
+        for (int y = time.area.getY(); y < time.area.getBottom(); ++y)
+            if (time.inked (x, y))
+            {
+                rows += y * time.ink (x, y);
+                weight += time.ink (x, y);
+            }
+        return weight > 0.0 ? std::optional<double> (rows / weight) : std::nullopt;
+    };
+    const auto leftSide = inkRow (m.getStart() + 1), rightSide = inkRow (m.getEnd() - 2);
+    ASSERT_TRUE (leftSide.has_value() && rightSide.has_value()) << "no stroke between the M's stems";
+    EXPECT_LE (std::abs (*leftSide - *rightSide), 1.0) << "the M's middle runs diagonally: it reads as an N";
+    for (int x = m.getStart() + 1; x < m.getEnd() - 1; ++x)
+        EXPECT_LT (time.inkedRows (x).getLength(), capHeight - 1) << "a third stem inside the M at column " << x;
+
+    // The labels' boxes, clear of the ticks: the input meter's scale on its right, the output meter's on its left.
+    for (const auto& [left, db] : { std::pair<int, int> { 365, -12 }, { 365, -24 }, { 365, -48 }, { 365, -60 },
+                                     { 433, -12 }, { 433, -36 }, { 433, -60 } })
+    {
+        const float my = 361.0f + (1.0f - ((float) db + 60.0f) / 60.0f) * 54.4f + 2.8f;
+        const TextCrop label (picture, juce::Rectangle<int> (left, (int) std::floor (my - 3.0f), 17, 6));
+        std::vector<int> inkedRows;
+        for (int y = label.area.getY(); y < label.area.getBottom(); ++y)
+            for (int x = label.area.getX(); x < label.area.getRight(); ++x)
+                if (label.inked (x, y))
+                {
+                    inkedRows.push_back (y);
+                    break;
+                }
+        ASSERT_GE (inkedRows.size(), 4u) << db;
+        // Glyphs on whole pixel rows: their top and bottom edges are not smeared over two rows.
+        for (const int row : { inkedRows.front(), inkedRows.back() })
+        {
+            float strongest = 0.0f;
+            for (int x = label.area.getX(); x < label.area.getRight(); ++x)
+                strongest = std::max (strongest, label.ink (x, row));
+            EXPECT_GE (strongest, 0.6f) << db << ": row " << row;
+        }
+        EXPECT_GT (label.brightest - label.background, 40.0f) << db << ": the label stands out from the panel";
+    }
+}

@@ -259,16 +259,15 @@ TEST (MeterBallistics, ElapsedTimeIsClampedAndBadInputIgnored)
 
 TEST (MeterBallistics, SegmentsLightAtTheirThresholdsAndHotPeakDrawsRed)
 {
-    LookAndFeel look;
     const juce::Rectangle<float> area { 8.6f, 8.0f, 16.8f, 59.0f };
-    const auto meter = [&look, area] (float level, float peak)
+    const auto meter = [area] (float level, float peak)
     {
         std::array<MeterChannel, 2> channels {};
         channels[0].level = level;
         channels[0].peakHold = peak;
         return testimages::paint (136, 280, [&] (juce::Graphics& g)
         {
-            drawLevelMeterFace (g, area, true, juce::Font (look.regularTypeface));
+            drawLevelMeterFace (g, area, true);
             drawLevelMeterLights (g, area, channels, juce::Colour (0xff42b9ff));
         }, 4.0f);
     };

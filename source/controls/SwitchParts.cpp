@@ -1,5 +1,8 @@
 #include "controls/SwitchParts.h"
 
+#include <map>
+#include <mutex>
+
 namespace kelvane::switchParts
 {
 namespace
@@ -12,6 +15,17 @@ namespace
             g.setColour (glow.withAlpha (alpha));
             g.strokePath (label, juce::PathStrokeType (width, juce::PathStrokeType::curved, juce::PathStrokeType::rounded));
         }
+    }
+
+    juce::Path layOutLabel (const juce::String& text, const juce::Font& font, juce::Rectangle<float> area,
+                            juce::Justification justification, float minimumHorizontalScale)
+    {
+        juce::GlyphArrangement glyphs;
+        glyphs.addFittedText (font, text, area.getX(), area.getY(), area.getWidth(), area.getHeight(),
+                              justification, 1, minimumHorizontalScale);
+        juce::Path path;
+        glyphs.createPath (path);
+        return path;
     }
 } // namespace
 
@@ -27,15 +41,21 @@ void drawLeverShadow (juce::Graphics& g, juce::Rectangle<float> lever, float uni
     }
 }
 
+// Laying a label out and building its outline is most of a switch's paint, and
+// the same few labels are asked for again on every paint: each is built once.
 juce::Path labelPath (const juce::String& text, const juce::Font& font, juce::Rectangle<float> area,
                       juce::Justification justification, float minimumHorizontalScale)
 {
-    juce::GlyphArrangement glyphs;
-    glyphs.addFittedText (font, text, area.getX(), area.getY(), area.getWidth(), area.getHeight(),
-                          justification, 1, minimumHorizontalScale);
-    juce::Path path;
-    glyphs.createPath (path);
-    return path;
+    static std::mutex lock;
+    static std::map<juce::String, juce::Path> built;
+    const auto key = juce::String::toHexString ((juce::pointer_sized_int) font.getTypefacePtr().get()) + "|" + text + "|"
+                   + juce::String (font.getHeight(), 4) + "|" + juce::String (font.getExtraKerningFactor(), 4) + "|"
+                   + juce::String (font.getHorizontalScale(), 4) + "|" + area.toString() + "|"
+                   + juce::String (justification.getFlags()) + "|" + juce::String (minimumHorizontalScale, 4);
+    const std::lock_guard<std::mutex> guard (lock);
+    if (const auto found = built.find (key); found != built.end())
+        return found->second;
+    return built[key] = layOutLabel (text, font, area, justification, minimumHorizontalScale);
 }
 
 void drawLabel (juce::Graphics& g, const juce::Path& label, bool active, juce::Colour activeColour,

@@ -6,6 +6,7 @@
 #include "editor/ValueText.h"
 #include "look/KnobRenderer.h"
 #include "look/Palette.h"
+#include "look/PixelText.h"
 #include "look/ResourceLoading.h"
 #include "look/SculptedTimeKnob.h"
 #include "look/VectorIcons.h"
@@ -23,6 +24,15 @@ namespace
 {
 const juce::Colour outputBlue { 0xff42b9ff };
 const juce::Identifier screenParameterProperty { "kelvaneScreenParameter" };
+
+// A caption whose text the panel draws into its layer on the device's pixel
+// grid; the label itself stays for its text, bounds and font.
+class PanelCaption : public juce::Label
+{
+public:
+    using juce::Label::Label;
+    void paint (juce::Graphics&) override {}
+};
 
 // The smallest part of the picture that holds every pixel more than faintly opaque.
 juce::Image cropToOpaque (const juce::Image& image)
@@ -201,7 +211,7 @@ void KelvaneContent::attachButton (juce::Button& button, const char* id, juce::C
 
 void KelvaneContent::addLabel (juce::Rectangle<int> bounds, const juce::String& text, float height)
 {
-    auto* label = labels.add (std::make_unique<juce::Label> (juce::String(), text));
+    auto* label = labels.add (std::make_unique<PanelCaption> (juce::String(), text));
     label->setFont (regularFont (height));
     label->setJustificationType (juce::Justification::centred);
     label->setInterceptsMouseClicks (false, false);
@@ -543,7 +553,7 @@ void KelvaneContent::timerCallback()
 juce::RectangleList<int> KelvaneContent::meterLightsArea()
 {
     juce::RectangleList<int> area;
-    for (const auto& meter : { inputMeterArea, outputMeterArea })
+    for (const auto& meter : { panel::inputMeterArea(), panel::outputMeterArea() })
         area.add (levelMeterLightsArea (meter).getSmallestIntegerContainer());
     return area;
 }
@@ -621,7 +631,7 @@ void KelvaneContent::paint (juce::Graphics& g)
     drawPixelScaledLayer (g, panelLayer, panelLayerScale, [this] (float scale) { redrawPanelLayer (scale); });
     // The renderer sizes the coverage table of every shape to the clip's bounds, which in one screen
     // update can reach from the buffer display to the meters: each meter draws inside its own area.
-    for (const auto& [area, meters] : { std::pair { inputMeterArea, &inputMeters }, std::pair { outputMeterArea, &outputMeters } })
+    for (const auto& [area, meters] : { std::pair { panel::inputMeterArea(), &inputMeters }, std::pair { panel::outputMeterArea(), &outputMeters } })
     {
         const auto lights = levelMeterLightsArea (area).getSmallestIntegerContainer();
         if (! g.clipRegionIntersects (lights))
@@ -630,7 +640,6 @@ void KelvaneContent::paint (juce::Graphics& g)
         g.reduceClipRegion (lights);
         drawLevelMeterLights (g, area, *meters, outputBlue);
     }
-    panel::paintCaptions (g, regularFont (10.0f));
 }
 
 int KelvaneContent::layerSize (int designUnits, float scale)
@@ -662,7 +671,6 @@ void KelvaneContent::redrawPanelLayer (float scale)
         logoCompositor->draw (g);
 
     const auto font = regularFont (10.0f);
-    panel::paintVersion (g, font);
     panel::paintSectionTitles (g);
     if (namePlateImage != nullptr && namePlateImage->image.isValid())
         drawCarvedLayer (*namePlateImage, g);
@@ -670,8 +678,15 @@ void KelvaneContent::redrawPanelLayer (float scale)
         drawEngravedPath (g, panel::namePlatePath(), juce::Colour (0xff858d91), 0.45f, 0.48f, 1.0f);
     panel::paintFrequencyScale (g, font);
     panel::paintDividers (g);
-    drawLevelMeterFace (g, inputMeterArea, true, font);
-    drawLevelMeterFace (g, outputMeterArea, false, font);
+    drawLevelMeterFace (g, panel::inputMeterArea(), true);
+    drawLevelMeterFace (g, panel::outputMeterArea(), false);
+
+    auto lines = panel::pixelTextLines();
+    for (const auto* label : labels)
+        lines.push_back ({ label->getText(), label->getFont().getHeight(), 0.0f, label->getBounds().toFloat(),
+                           label->getJustificationType(), label->findColour (juce::Label::textColourId) });
+    for (const auto& line : lines)
+        drawPixelText (panelLayer, scale, line);
     panelLayerScale = scale;
 }
 

@@ -71,8 +71,6 @@ public:
     static constexpr int designHeight = 457;
     // The scale of the editor's first window, the size its drags were tuned at.
     static constexpr float defaultScale = 1.2f;
-    static inline const juce::Rectangle<float> inputMeterArea { 344.0f, 361.0f, 16.8f, 59.0f };
-    static inline const juce::Rectangle<float> outputMeterArea { 455.0f, 361.0f, 16.8f, 59.0f };
     // Where the meters' lights draw: all that a tick that moves the meters repaints.
     static juce::RectangleList<int> meterLightsArea();
 

@@ -141,30 +141,44 @@ float meterChannelLeft (int c)
     return 6.45f * (float) c - 5.9f;
 }
 
-// The meter's own frame, 16.8 wide and 59 high with its origin at the top centre, placed on the area.
-juce::AffineTransform meterFrame (juce::Rectangle<float> area)
+constexpr int meterScaleDecibels[] { 0, -6, -12, -24, -36, -48, -60 };
+
+float meterScaleBase (bool scaleOnRight)
 {
-    return juce::AffineTransform::scale (area.getWidth() / 16.8f, area.getHeight() / 59.0f).translated (area.getCentreX(), area.getY());
+    return scaleOnRight ? 10.0f : -10.0f;
 }
-void drawMeterScale (juce::Graphics& g, bool scaleOnRight, const juce::Font& font)
+
+void drawMeterTicks (juce::Graphics& g, bool scaleOnRight)
 {
-    const float base = scaleOnRight ? 10.0f : -10.0f;
-    const float x0 = scaleOnRight ? base : base - 2.2f;
-    const auto labelJustification = (scaleOnRight ? juce::Justification::centredLeft : juce::Justification::centredRight);
-    g.setFont (font.withHeight (5.9f));
-    for (const int db : { 0, -6, -12, -24, -36, -48, -60 })
+    const float x0 = scaleOnRight ? meterScaleBase (true) : meterScaleBase (false) - 2.2f;
+    for (const int db : meterScaleDecibels)
     {
         const float my = meterY ((float) db);
         line (g, x0, my - 0.15f, x0 + 2.2f, my - 0.15f, 0.5f, juce::Colours::black.withAlpha (0.65f));
         line (g, x0, my + 0.25f, x0 + 2.2f, my + 0.25f, 0.3f, juce::Colour (0xff535b5d));
-        g.setColour (juce::Colour (db == 0 ? 0xffbec5c5 : 0xff8d9698));
-        g.drawText (juce::String (db), juce::Rectangle<float> (scaleOnRight ? base + 3.4f : base - 20.4f, my - 3.6f, 17.0f, 7.2f),
-                    labelJustification, true);
     }
-    g.setFont (font.withHeight (5.3f));
-    g.setColour (juce::Colour (0xff778184));
-    g.drawText ("dBFS", juce::Rectangle<float> (scaleOnRight ? base + 2.5f : base - 21.5f, -7.2f, 20.0f, 7.0f),
-                juce::Justification::centred, true);
+}
+
+// The meter's local frame: 16.8 wide and 59 high, its origin at the top centre of the area.
+juce::AffineTransform meterTransform (juce::Rectangle<float> area)
+{
+    return juce::AffineTransform::scale (area.getWidth() / 16.8f, area.getHeight() / 59.0f).translated (area.getCentreX(), area.getY());
+}
+
+// The scale's labels and unit, placed in panel units (the meter's frame is only moved and scaled).
+void addMeterScaleText (std::vector<kelvane::PixelTextLine>& lines, juce::Rectangle<float> area, bool scaleOnRight)
+{
+    const auto transform = meterTransform (area);
+    const auto placed = [&transform] (juce::Rectangle<float> r) { return r.transformedBy (transform); };
+    const float base = meterScaleBase (scaleOnRight);
+    const auto justification = scaleOnRight ? juce::Justification::centredLeft : juce::Justification::centredRight;
+    const float heightScale = area.getHeight() / 59.0f;
+    for (const int db : meterScaleDecibels)
+        lines.push_back ({ juce::String (db), 5.9f * heightScale, 0.0f,
+                           placed ({ scaleOnRight ? base + 3.4f : base - 20.4f, meterY ((float) db) - 3.6f, 17.0f, 7.2f }),
+                           justification, juce::Colour (db == 0 ? 0xffbec5c5 : 0xff8d9698) });
+    lines.push_back ({ "dBFS", 5.3f * heightScale, 0.0f, placed ({ scaleOnRight ? base + 2.5f : base - 21.5f, -7.2f, 20.0f, 7.0f }),
+                       juce::Justification::centred, juce::Colour (0xff778184) });
 }
 
 // A lettering moved so its bounding box has its left edge at `left` and its
@@ -246,22 +260,22 @@ void advanceMeter (MeterChannel& channel, float peak, double dt)
         channel.peakHold = channel.holdTime = 0.0f;
 }
 
-void drawLevelMeterFace (juce::Graphics& g, juce::Rectangle<float> area, bool scaleOnRight, const juce::Font& font)
+void drawLevelMeterFace (juce::Graphics& g, juce::Rectangle<float> area, bool scaleOnRight)
 {
     const juce::Graphics::ScopedSaveState state (g);
-    g.addTransform (meterFrame (area));
+    g.addTransform (meterTransform (area));
     drawMeterFrame (g);
     for (int c = 0; c < 2; ++c)
         drawMeterSegments (g, meterChannelLeft (c));
     drawClipLampBase (g);
-    drawMeterScale (g, scaleOnRight, font);
+    drawMeterTicks (g, scaleOnRight);
 }
 
 void drawLevelMeterLights (juce::Graphics& g, juce::Rectangle<float> area, const std::array<MeterChannel, 2>& channels,
                            juce::Colour colour)
 {
     const juce::Graphics::ScopedSaveState state (g);
-    g.addTransform (meterFrame (area));
+    g.addTransform (meterTransform (area));
     for (int c = 0; c < 2; ++c)
         drawMeterChannelLights (g, channels[(size_t) c], meterChannelLeft (c), colour);
     if (channels[0].clipTime > 0.0f || channels[1].clipTime > 0.0f)
@@ -271,7 +285,7 @@ void drawLevelMeterLights (juce::Graphics& g, juce::Rectangle<float> area, const
 juce::Rectangle<float> levelMeterLightsArea (juce::Rectangle<float> area)
 {
     // The lit segments' glow and the held peaks reach 6.3 either side of the centre, the lit clip lamp 4.05 above.
-    return juce::Rectangle<float> (-6.5f, -4.25f, 13.0f, 62.25f).transformedBy (meterFrame (area));
+    return juce::Rectangle<float> (-6.5f, -4.25f, 13.0f, 62.25f).transformedBy (meterTransform (area));
 }
 
 void drawEngravedPath (juce::Graphics& g, const juce::Path& path, juce::Colour colour, float depth, float opacity,
@@ -289,6 +303,16 @@ void drawEngravedPath (juce::Graphics& g, const juce::Path& path, juce::Colour c
 
 namespace panel
 {
+juce::Rectangle<float> inputMeterArea()
+{
+    return { 344.0f, 361.0f, 16.8f, 59.0f };
+}
+
+juce::Rectangle<float> outputMeterArea()
+{
+    return { 455.0f, 361.0f, 16.8f, 59.0f };
+}
+
 void paintSurface (juce::Graphics& g, juce::Rectangle<float> bounds, const juce::Image& texture)
 {
     juce::ColourGradient gradient (juce::Colour (0xff26292c), 0.0f, 0.0f, juce::Colour (0xff161819), 0.0f, bounds.getHeight(), false);
@@ -305,14 +329,6 @@ void paintSurface (juce::Graphics& g, juce::Rectangle<float> bounds, const juce:
     g.setOpacity (1.0f);
     g.setImageResamplingQuality (juce::Graphics::highResamplingQuality);
     g.drawImage (texture, bounds);
-}
-
-void paintVersion (juce::Graphics& g, const juce::Font& font)
-{
-    g.setColour (juce::Colour (0xff697276));
-    g.setFont (font.withHeight (8.25f));
-    g.drawText ("v" + juce::String (JucePlugin_VersionString), juce::Rectangle<float> (12.0f, 32.0f, 40.0f, 10.0f),
-                juce::Justification::centredLeft, false);
 }
 
 void paintSectionTitles (juce::Graphics& g)
@@ -356,12 +372,16 @@ void paintDividers (juce::Graphics& g)
     line (g, 308.65f, 351.0f, 308.65f, 432.0f, 0.35f, light);
 }
 
-void paintCaptions (juce::Graphics& g, const juce::Font& font)
+std::vector<kelvane::PixelTextLine> pixelTextLines()
 {
-    g.setColour (kelvane::palette::textMuted);
-    g.setFont (font.withHeight (10.0f).withExtraKerningFactor (0.035f));
-    g.drawText ("IN", juce::Rectangle<float> (307.4f, 423.0f, 90.0f, 10.0f), juce::Justification::centred, true);
-    g.drawText ("OUT", juce::Rectangle<float> (418.4f, 423.0f, 90.0f, 10.0f), juce::Justification::centred, true);
-    g.drawText ("GAIN dB", juce::Rectangle<float> (365.0f, 423.0f, 90.0f, 10.0f), juce::Justification::centred, true);
+    std::vector<kelvane::PixelTextLine> lines {
+        { "v" + juce::String (JucePlugin_VersionString), 8.25f, 0.0f, { 12.0f, 32.0f, 40.0f, 10.0f }, juce::Justification::centredLeft,
+          juce::Colour (0xff697276) },
+    };
+    for (const auto& [text, left] : { std::pair<const char*, float> { "IN", 307.4f }, { "OUT", 418.4f }, { "GAIN dB", 365.0f } })
+        lines.push_back ({ text, 10.0f, 0.035f, { left, 423.0f, 90.0f, 10.0f }, juce::Justification::centred, kelvane::palette::textMuted });
+    addMeterScaleText (lines, inputMeterArea(), true);
+    addMeterScaleText (lines, outputMeterArea(), false);
+    return lines;
 }
 } // namespace panel

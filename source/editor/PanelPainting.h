@@ -2,7 +2,10 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include "look/PixelText.h"
+
 #include <array>
+#include <vector>
 
 // The parts of the panel that are not controls, in design units of the
 // 495 x 457 panel, and the ballistics of its two level meters.
@@ -19,9 +22,10 @@ struct MeterChannel
 // 12 dB per second; a full-scale peak lights the clip lamp for 1.5 seconds.
 void advanceMeter (MeterChannel& channel, float peak, double dt);
 
-// A level meter is drawn in two parts: its face (frame, unlit segments, clip lamp and scale), which never
-// changes, and over it the lights of its two channels (lit segments, held peaks, the lit clip lamp).
-void drawLevelMeterFace (juce::Graphics& g, juce::Rectangle<float> area, bool scaleOnRight, const juce::Font& font);
+// A level meter is drawn in two parts: its face (frame, unlit segments, clip lamp and scale ticks), which
+// never changes and goes into the panel's layer, and over it the lights of its two channels (lit segments,
+// held peaks, the lit clip lamp). The scale's labels are pixel text (panel::pixelTextLines).
+void drawLevelMeterFace (juce::Graphics& g, juce::Rectangle<float> area, bool scaleOnRight);
 void drawLevelMeterLights (juce::Graphics& g, juce::Rectangle<float> area, const std::array<MeterChannel, 2>& channels,
                            juce::Colour colour);
 // Where the lights of a meter on the area can draw.
@@ -34,11 +38,14 @@ namespace panel
 {
 // Gradient surface and texture clipped to the rounded panel.
 void paintSurface (juce::Graphics& g, juce::Rectangle<float> bounds, const juce::Image& texture);
-void paintVersion (juce::Graphics& g, const juce::Font& font);
 void paintSectionTitles (juce::Graphics& g);
 // Where the name plate lettering sits when it is drawn without its carving.
 juce::Path namePlatePath();
 void paintFrequencyScale (juce::Graphics& g, const juce::Font& font);
 void paintDividers (juce::Graphics& g);
-void paintCaptions (juce::Graphics& g, const juce::Font& font);
+juce::Rectangle<float> inputMeterArea();
+juce::Rectangle<float> outputMeterArea();
+// The panel's small text, drawn into its layer on the pixel grid: the version,
+// the IN, OUT and GAIN dB captions and the meters' scale labels and unit.
+std::vector<kelvane::PixelTextLine> pixelTextLines();
 } // namespace panel

@@ -1,6 +1,7 @@
 #include "look/KnobRenderer.h"
 
 #include <array>
+#include <cstring>
 #include <limits>
 #include <utility>
 
@@ -443,32 +444,53 @@ bool turnsWithKnob (const KnobSample& sample)
         || (p.z > 0.07 && p.z < 0.139 && rho > 0.80);
 }
 
-// The samples of one rendering, and what of its frames never changes: most
-// pixels look the same at every angle, so each frame starts from a copy of
-// them and shades only the pixels that turn.
+// What of the graphite frames never changes, and which pixels turn with the
+// knob: most pixels look the same at every angle, so a frame is the still
+// picture with its turning pixels shaded again, and is kept as those alone.
+struct GraphiteFrameLayout
+{
+    juce::Image still;
+    std::vector<juce::Point<int>> turningPixels;
+};
+
+} // namespace
+
+// The samples of the turning pixels (four each, in the layout's order), kept
+// until every frame is rendered.
 class GraphiteFrameRenderer
 {
 public:
     GraphiteFrameRenderer (int sizeIn, int threads)
-        : size (sizeIn),
-          samples (renderKnobSamples (KnobRenderSettings(), size, threads)),
-          still (juce::Image::ARGB, size, size, true, juce::SoftwareImageType())
+        : size (sizeIn), layout (std::make_shared<GraphiteFrameLayout>())
     {
-        juce::Image::BitmapData data (still, juce::Image::BitmapData::writeOnly);
-        const KnobRenderSettings settings;
+        const auto samples = renderKnobSamples (KnobRenderSettings(), size, threads);
+        const auto sampleOf = [&] (int x, int y, int sub) -> const KnobSample&
+        {
+            return samples[(size_t) ((2 * y + (sub >> 1)) * 2 * size + 2 * x + (sub & 1))];
+        };
 
+        layout->still = juce::Image (juce::Image::ARGB, size, size, true, juce::SoftwareImageType());
+        juce::Image::BitmapData data (layout->still, juce::Image::BitmapData::writeOnly);
+        const KnobRenderSettings settings;
         for (int y = 0; y < size; ++y)
         {
             for (int x = 0; x < size; ++x)
             {
+                const KnobSample* four[] { &sampleOf (x, y, 0), &sampleOf (x, y, 1), &sampleOf (x, y, 2), &sampleOf (x, y, 3) };
                 bool turns = false;
-                for (int sub = 0; sub < 4; ++sub)
-                    turns = turns || turnsWithKnob (sampleOf (x, y, sub));
+                for (const auto* sample : four)
+                    turns = turns || turnsWithKnob (*sample);
 
                 if (turns)
-                    turningPixels.push_back ({ x, y });
+                {
+                    layout->turningPixels.push_back ({ x, y });
+                    for (const auto* sample : four)
+                        turningSamples.push_back (*sample);
+                }
                 else
-                    shadePixel (data, x, y, settings, 0.0, 1.0);
+                {
+                    shadePixel (data, x, y, four, settings, 0.0, 1.0);
+                }
             }
         }
     }
@@ -479,31 +501,34 @@ public:
         settings.angle = knobFrameAngle (f);
         const double sine = std::sin (settings.angle), cosine = std::cos (settings.angle);
 
-        auto image = still.createCopy();
+        auto image = layout->still.createCopy();
         juce::Image::BitmapData data (image, juce::Image::BitmapData::readWrite);
-        for (const auto& pixel : turningPixels)
-            shadePixel (data, pixel.x, pixel.y, settings, sine, cosine);
+        for (size_t k = 0; k < layout->turningPixels.size(); ++k)
+        {
+            const KnobSample* four[] { &turningSamples[4 * k], &turningSamples[4 * k + 1], &turningSamples[4 * k + 2], &turningSamples[4 * k + 3] };
+            shadePixel (data, layout->turningPixels[k].x, layout->turningPixels[k].y, four, settings, sine, cosine);
+        }
         return image;
     }
 
-private:
-    const KnobSample& sampleOf (int x, int y, int sub) const
-    {
-        return samples[(size_t) ((2 * y + (sub >> 1)) * 2 * size + 2 * x + (sub & 1))];
-    }
+    size_t memoryBytes() const { return turningSamples.size() * sizeof (KnobSample); }
 
+    const int size;
+    const std::shared_ptr<GraphiteFrameLayout> layout;
+
+private:
     // The 2 x 2 samples of a pixel, weighted by their coverage.
-    void shadePixel (juce::Image::BitmapData& data, int x, int y, const KnobRenderSettings& settings, double sine, double cosine) const
+    static void shadePixel (juce::Image::BitmapData& data, int x, int y, const KnobSample* const (&four)[4],
+                            const KnobRenderSettings& settings, double sine, double cosine)
     {
         double sum[3] {}, weight = 0.0;
-        for (int sub = 0; sub < 4; ++sub)
+        for (const auto* sample : four)
         {
-            const auto& sample = sampleOf (x, y, sub);
-            const double w = sample.colour[3] > 0.0 ? sample.colour[3] : sample.ground;
+            const double w = sample->colour[3] > 0.0 ? sample->colour[3] : sample->ground;
             if (w <= 0.0)
                 continue;
             double colour[3];
-            shadeKnobFrame (sample, settings, sine, cosine, colour);
+            shadeKnobFrame (*sample, settings, sine, cosine, colour);
             for (int c = 0; c < 3; ++c)
                 sum[c] += w * colour[c];
             weight += w;
@@ -513,21 +538,56 @@ private:
             render::storePixel (data, x, y, sum[0] / weight, sum[1] / weight, sum[2] / weight, weight * 0.25);
     }
 
-    int size;
-    std::vector<KnobSample> samples;
-    juce::Image still;
-    std::vector<juce::Point<int>> turningPixels;
+    std::vector<KnobSample> turningSamples;
 };
+
+namespace
+{
+// A graphite frame packed as its turning pixels, four bytes each.
+FrameCodec graphiteCodec (std::shared_ptr<const GraphiteFrameLayout> layout)
+{
+    FrameCodec codec;
+    codec.pack = [layout] (const juce::Image& image)
+    {
+        const juce::Image::BitmapData data (image, juce::Image::BitmapData::readOnly);
+        std::vector<juce::uint8> bytes (layout->turningPixels.size() * sizeof (juce::uint32));
+        auto* out = bytes.data();
+        for (const auto& p : layout->turningPixels)
+        {
+            std::memcpy (out, data.getPixelPointer (p.x, p.y), sizeof (juce::uint32));
+            out += sizeof (juce::uint32);
+        }
+        return bytes;
+    };
+    codec.unpack = [layout] (const std::vector<juce::uint8>& bytes)
+    {
+        auto image = layout->still.createCopy();
+        juce::Image::BitmapData data (image, juce::Image::BitmapData::readWrite);
+        const auto* in = bytes.data();
+        for (const auto& p : layout->turningPixels)
+        {
+            std::memcpy (data.getPixelPointer (p.x, p.y), in, sizeof (juce::uint32));
+            in += sizeof (juce::uint32);
+        }
+        return image;
+    };
+    return codec;
+}
 } // namespace
 
-static BackgroundFrames::Render graphiteFrameRenderer (int size, int threads)
+FrameBank::FrameBank (int size, int threads)
+    : FrameBank (std::make_shared<const GraphiteFrameRenderer> (std::clamp (size, 32, 384), threads))
 {
-    auto renderer = std::make_shared<const GraphiteFrameRenderer> (size, threads);
-    return [renderer] (int f) { return renderer->renderFrame (f); };
 }
 
-FrameBank::FrameBank (int size, int threads)
-    : KnobFrames (std::clamp (size, 32, 384), threads, graphiteFrameRenderer (std::clamp (size, 32, 384), threads))
+FrameBank::FrameBank (std::shared_ptr<const GraphiteFrameRenderer> renderer)
+    : KnobFrames (renderer->size, [renderer] (int f) { return renderer->renderFrame (f); }, graphiteCodec (renderer->layout)),
+      rendererBytes (renderer->memoryBytes())
 {
+}
+
+size_t FrameBank::memoryBytes() const
+{
+    return KnobFrames::memoryBytes (rendererBytes);
 }
 } // namespace altered::knob

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "look/BackgroundFrames.h"
+#include "look/KnobFrames.h"
 #include "look/RenderMath.h"
 #include "look/RenderThreads.h"
 
@@ -80,13 +80,21 @@ double knobFrameAngle (int frame);
 
 namespace altered::knob
 {
-// The graphite knob at every 1.5 degrees of rotation, rendered once. The
-// ray casting is done when this is constructed; the frames follow in the
-// background (all of them here when `threads` is 1).
+class GraphiteFrameRenderer;
+
+// The graphite knob at every 1.5 degrees of rotation. The ray casting (on
+// `threads` threads) is done when this is constructed; each frame is shaded
+// when first asked for.
 class FrameBank : public kelvane::KnobFrames
 {
 public:
     explicit FrameBank (int size, int threads = kelvane::renderThreadCount());
+
+    size_t memoryBytes() const;
+
+private:
+    explicit FrameBank (std::shared_ptr<const GraphiteFrameRenderer>);
+    const size_t rendererBytes;
 };
 } // namespace altered::knob
 

@@ -250,15 +250,20 @@ juce::Image SculptedTimeKnob::renderFrame (const Relief& relief, int size, int f
     return image;
 }
 
-static kelvane::BackgroundFrames::Render timeKnobRenderer (int size, int threads)
+SculptedTimeKnob::SculptedTimeKnob (int size, int threads)
+    : SculptedTimeKnob (std::make_shared<const Relief> (threads), std::clamp (size, 64, 384))
 {
-    auto relief = std::make_shared<const SculptedTimeKnob::Relief> (threads);
-    return [relief, size] (int f) { return SculptedTimeKnob::renderFrame (*relief, size, f); };
 }
 
-SculptedTimeKnob::SculptedTimeKnob (int size, int threads)
-    : KnobFrames (std::clamp (size, 64, 384), threads, timeKnobRenderer (std::clamp (size, 64, 384), threads))
+// The frames' colour is (0.94, 1, 0.995) times one grey level.
+SculptedTimeKnob::SculptedTimeKnob (std::shared_ptr<const Relief> relief, int size)
+    : KnobFrames (size, [relief, size] (int f) { return renderFrame (*relief, size, f); }, kelvane::tintedGreyCodec (0.94f, 0.995f))
 {
+}
+
+size_t SculptedTimeKnob::memoryBytes() const
+{
+    return KnobFrames::memoryBytes (Relief::cellsPerSide * Relief::cellsPerSide * (sizeof (Relief::Cell) + sizeof (float)));
 }
 } // namespace skin::graphite
 

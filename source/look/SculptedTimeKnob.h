@@ -1,6 +1,6 @@
 #pragma once
 
-#include "look/BackgroundFrames.h"
+#include "look/KnobFrames.h"
 #include "look/RenderMath.h"
 #include "look/RenderThreads.h"
 
@@ -13,13 +13,15 @@ namespace skin::graphite
 {
 // The large delay-time knob: a domed, ten-lobed knob with a raised ring and a
 // short light pointer bar, rendered from a height field at every 1.5 degrees
-// with self-shadows that follow the turn. The relief is tabulated when this
-// is constructed; the frames follow in the background (all of them here when
-// `threads` is 1).
+// with self-shadows that follow the turn. The relief is tabulated (on
+// `threads` threads) when this is constructed; each frame is rendered when
+// first asked for.
 class SculptedTimeKnob : public kelvane::KnobFrames
 {
 public:
     explicit SculptedTimeKnob (int size, int threads = kelvane::renderThreadCount());
+
+    size_t memoryBytes() const;
 
     // The knob's relief tabulated once, so that every frame needs only
     // bilinear look-ups in the knob's own frame.
@@ -58,6 +60,9 @@ public:
     static std::vector<double> sweepShadowMap (const Relief&, int size, double angle);
 
     static juce::Image renderFrame (const Relief&, int size, int frame);
+
+private:
+    SculptedTimeKnob (std::shared_ptr<const Relief>, int size);
 };
 } // namespace skin::graphite
 

@@ -1,8 +1,8 @@
 // How long a plug-in window waits for its pictures, in a fresh process:
 // everything the first editor needs (the process-wide knob banks and
 // shadows, the cap textures, and its own logo, name plate, well ring and
-// lock picture), the same for a second editor, the time until the banks'
-// background frames are all done, and the memory the pictures hold.
+// lock picture), the same for a second editor, the memory the knob frames
+// hold then and once every frame is rendered, and the time that takes.
 //   kelvane-picture-timing
 
 #include "controls/LeverCaps.h"
@@ -125,19 +125,23 @@ int main()
     auto second = std::make_unique<EditorPictures> (true);
     report ("second editor, all its pictures ready", msSince (start));
 
-    start = Clock::now();
-    first->amberKnobs->frames->waitForAllFrames();
-    first->timeKnob->waitForAllFrames();
-    report ("then every remaining background frame", msSince (start));
+    const auto& bank = *first->amberKnobs->frames;
+    const auto& timeKnob = *first->timeKnob;
+    std::cout << "Knob frames after the first paints (frames are rendered when first shown)\n"
+              << "  graphite frame bank: " << bank.memoryBytes() / 1024 << " KiB\n"
+              << "  time knob frames: " << timeKnob.memoryBytes() / 1024 << " KiB\n";
 
-    const size_t bank = 241 * imageBytes (first->amberKnobs->frames->getFrame (0));
-    const size_t timeKnob = 241 * imageBytes (first->timeKnob->getFrame (0));
+    start = Clock::now();
+    bank.waitForAllFrames();
+    timeKnob.waitForAllFrames();
+    report ("every other frame, as if every knob were turned through its range", msSince (start));
+
     const size_t shadows = imageBytes (kelvane::knobShadowImage (false)) + imageBytes (kelvane::knobShadowImage (true));
     const size_t logo = imageBytes (first->logo->getGemImage()) + imageBytes (first->logo->getLetteringLayer().image)
                       + imageBytes (first->logo->getGemLightLayer().image);
-    std::cout << "Memory\n"
-              << "  graphite frame bank: " << bank / 1024 << " KiB\n"
-              << "  time knob frames: " << timeKnob / 1024 << " KiB\n"
+    std::cout << "Memory with every frame rendered\n"
+              << "  graphite frame bank: " << bank.memoryBytes() / 1024 << " KiB\n"
+              << "  time knob frames: " << timeKnob.memoryBytes() / 1024 << " KiB\n"
               << "  knob shadows: " << shadows / 1024 << " KiB\n"
               << "  per editor: logo " << logo / 1024 << " KiB, name plate " << imageBytes (first->namePlate.image) / 1024
               << " KiB, well ring " << imageBytes (first->wellRing) / 1024 << " KiB\n"
