@@ -1,5 +1,7 @@
 #include "processor/LockEcho.h"
 
+#include "processor/FastMaths.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
@@ -60,6 +62,7 @@ void LockEcho::reset (bool adoptJitterMode) noexcept
     jitterMode = adoptJitterMode;
 }
 
+template <typename Maths>
 std::pair<float, float> LockEcho::processSounding (float inL, float inR, float loopLength, bool active, bool jitter) noexcept
 {
     if (jitter != jitterMode && fade == 0.0)
@@ -97,7 +100,7 @@ std::pair<float, float> LockEcho::processSounding (float inL, float inR, float l
     double tap[2];
     for (int c = 0; c < 2; ++c)
     {
-        const double mc = std::clamp (std::sin (lfoPhase[c]) * depth + d, 1.0, maxDelaySamples);
+        const double mc = std::clamp (Maths::sin (lfoPhase[c]) * depth + d, 1.0, maxDelaySamples);
         lfoPhase[c] += lfoHz[c] * twoPi / sampleRate;
         if (lfoPhase[c] >= twoPi)
             lfoPhase[c] -= twoPi;
@@ -124,11 +127,14 @@ std::pair<float, float> LockEcho::processSounding (float inL, float inR, float l
     const double left = finiteOrZero (inL);
     const double right = finiteOrZero (inR);
 
-    lines[0][writeIndex] = (float) (std::tanh (((1.0 - k) * g * left + 0.8 * damped[1]) * 2.0) * 0.5);
-    lines[1][writeIndex] = (float) (std::tanh (((k + 0.28) * g * right + 0.8 * damped[0]) * 2.0) * 0.5);
+    lines[0][writeIndex] = (float) (Maths::tanh (((1.0 - k) * g * left + 0.8 * damped[1]) * 2.0) * 0.5);
+    lines[1][writeIndex] = (float) (Maths::tanh (((k + 0.28) * g * right + 0.8 * damped[0]) * 2.0) * 0.5);
 
     writeIndex = writeIndex == lineSamples - 1 ? 0 : writeIndex + 1;
     filled = std::min (filled + 1, lineSamples);
 
     return { (float) (0.45 * shape * tap[0]), (float) (0.45 * shape * tap[1]) };
 }
+
+template std::pair<float, float> LockEcho::processSounding<kelvane::maths::Exact> (float, float, float, bool, bool) noexcept;
+template std::pair<float, float> LockEcho::processSounding<kelvane::maths::Fast> (float, float, float, bool, bool) noexcept;

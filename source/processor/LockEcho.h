@@ -19,11 +19,12 @@ public:
         return fade == 0.0 && filled == 0 && ! active && jitter == jitterMode;
     }
 
+    template <typename Maths>
     std::pair<float, float> process (float inL, float inR, float loopLength, bool active, bool jitter) noexcept
     {
         if (isSilent (active, jitter))
             return { 0.0f, 0.0f };
-        return processSounding (inL, inR, loopLength, active, jitter);
+        return processSounding<Maths> (inL, inR, loopLength, active, jitter);
     }
 
     void reset (bool adoptJitterMode = false) noexcept;
@@ -38,6 +39,7 @@ private:
     using Line = std::unique_ptr<float[], AlignedFree>;
 
     static Line allocateLine();
+    template <typename Maths>
     std::pair<float, float> processSounding (float inL, float inR, float loopLength, bool active, bool jitter) noexcept;
 
     Line lines[2];
