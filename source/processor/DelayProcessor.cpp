@@ -828,8 +828,10 @@ DelayProcessor::FrameResults DelayProcessor::processFramesFor (juce::AudioBuffer
         if (fm != cachedFm || r != cachedR)
         {
             cachedFm = fm;
+            if (r != cachedR)
+                filter.k = FilterCoefficients::damping (r);
             cachedR = r;
-            filter = FilterCoefficients::at<Maths> (fm, r, fs);
+            filter = FilterCoefficients::withDamping<Maths> (fm, filter.k, fs);
         }
         const auto activity = std::min (shift * 8.0f, 1.0f) * (1.0f - bypassMix);
         results.lastCutoffHz = fm;

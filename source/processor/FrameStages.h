@@ -241,9 +241,17 @@ struct FilterCoefficients
     template <typename Maths>
     static FilterCoefficients at (float cutoffHz, float resonance, float sampleRate) noexcept
     {
+        return withDamping<Maths> (cutoffHz, damping (resonance), sampleRate);
+    }
+
+    static float damping (float resonance) noexcept { return 1.0f / (resonance * 9.3f * resonance + 0.707f); }
+
+    template <typename Maths>
+    static FilterCoefficients withDamping (float cutoffHz, float k, float sampleRate) noexcept
+    {
         FilterCoefficients f;
         f.g = Maths::tan (pi * cutoffHz / sampleRate);
-        f.k = 1.0f / (resonance * 9.3f * resonance + 0.707f);
+        f.k = k;
         f.a1 = 1.0f / (1.0f + f.g * (f.g + f.k));
         f.a2 = f.g * f.a1;
         f.a3 = f.g * f.a2;

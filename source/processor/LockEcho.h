@@ -42,6 +42,15 @@ private:
     template <typename Maths>
     std::pair<float, float> processSounding (float inL, float inR, float loopLength, bool active, bool jitter) noexcept;
 
+    void followDelay (double d) noexcept;
+
+    // Per-frame increments, worked out once per rate (or per delay) rather than per frame.
+    struct Steps
+    {
+        double jitterFadeIn = 0.0, pingPongFadeIn = 0.0, fadeOut = 0.0, pan = 0.0, panPhase = 0.0;
+        double lfo[2] {};
+    };
+
     Line lines[2];
     int writeIndex = 0;
     int filled = 0;
@@ -53,4 +62,6 @@ private:
     bool jitterMode = false;
     double damped[2] {};
     double lfoPhase[2] {};
+    Steps steps;
+    double stepsForDelay = -1.0;
 };
