@@ -9,7 +9,7 @@
 // standard library's, and polynomials evaluated in double. The polynomials need
 // no call and take no branch, so a frame pays a few multiplications for them
 // instead of a library call each, and loops over them can vectorise. Their
-// errors are far below anything a float sample can show; each states its
+// errors are far below anything a float sample can show (1e-9 at most); each states its
 // largest one over the inputs the engine can give it, and a test holds it to that.
 namespace kelvane::maths
 {
@@ -52,10 +52,10 @@ struct Fast
     // Largest errors: absolute for sin and tanh, relative for the others. The
     // float results are the double ones rounded, so their error is the float's
     // own half step, 2^-24 of the value (of 1 for tanh), and a hair more.
-    static constexpr double sinError = 1.0e-15;    // |x| <= 8
-    static constexpr double tanError = 6.0e-8;     // 0 <= x <= tanLimit
+    static constexpr double sinError = 1.0e-9;     // |x| <= 8
+    static constexpr double tanError = 7.0e-8;     // 0 <= x <= tanLimit
     static constexpr double tanLimit = 1.55;       // past 0.49 pi, the filter's highest cutoff
-    static constexpr double tanhError = 1.0e-15;   // any x
+    static constexpr double tanhError = 2.0e-10;   // any x
     static constexpr double tanhFloatError = 6.0e-8;
     static constexpr double exp2Error = 6.0e-8;    // -126 <= x <= 127
     static constexpr double log2Error = 6.0e-8;    // normal x > 0
@@ -120,9 +120,8 @@ private:
     static constexpr double ln2Low = 7.371002565167799e-13;
     static constexpr double log2e = 1.4426950408889634;
     static constexpr double sqrtTwo = 1.4142135623730951;
-    // atanh s / s = 1 + s^2 / 3 + s^4 / 5 + ...; at |s| = 0.1716 the first term left out is below 1e-17.
-    static constexpr std::array<double, 10> atanhSeries { 1.0, 1.0 / 3, 1.0 / 5, 1.0 / 7, 1.0 / 9,
-                                                          1.0 / 11, 1.0 / 13, 1.0 / 15, 1.0 / 17, 1.0 / 19 };
+    // atanh s / s = 1 + s^2 / 3 + s^4 / 5 + ...; at |s| = 0.1716 the first term left out is below 2e-11.
+    static constexpr std::array<double, 6> atanhSeries { 1.0, 1.0 / 3, 1.0 / 5, 1.0 / 7, 1.0 / 9, 1.0 / 11 };
 
     // Adding and taking away 1.5 x 2^52 rounds to the nearest integer (|x| < 2^51).
     static constexpr double shifter = 6755399441055744.0;
@@ -167,11 +166,12 @@ private:
         return estrin<0, size> (c, powers);
     }
 
-    // Taylor series of sin, cos and exp. At |r| = pi/2 the first term sin and cos
-    // leave out is below 3e-16; for |g| <= ln 2 / 2, exp's is below 5e-18.
-    static constexpr auto sinSeries = detail::series<10> (1, 2, -1.0);
-    static constexpr auto cosSeries = detail::series<11> (0, 2, -1.0);
-    static constexpr auto expSeries = detail::series<14> (0, 1, 1.0);
+    // Taylor series of sin, cos and exp. At |r| = pi/2 the first term sin leaves
+    // out is below 7e-10, cos's at 1.55 below 6e-11 (of a cos no smaller than
+    // 0.02 there); for |g| <= ln 2 / 2, exp's is below 2e-10.
+    static constexpr auto sinSeries = detail::series<7> (1, 2, -1.0);
+    static constexpr auto cosSeries = detail::series<8> (0, 2, -1.0);
+    static constexpr auto expSeries = detail::series<9> (0, 1, 1.0);
 
     static double sinPolynomial (double r) noexcept { return r * polynomial (r * r, sinSeries); }
     static double cosPolynomial (double r) noexcept { return polynomial (r * r, cosSeries); }
