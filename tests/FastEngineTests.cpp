@@ -325,7 +325,9 @@ TEST (FastEngine, RendersWhatTheEngineRenderedBefore)
 
 // The whole engine with its approximations stays within 1e-5 (-100 dBFS) of
 // the engine with the standard library's functions, across long sessions with
-// everything automated.
+// everything automated. Above full scale (the output gain and a resonant filter
+// reach levels of ten and more) the bound is -100 dB of the level: a float there
+// steps by 1e-6 itself.
 TEST (FastEngine, NullsAgainstTheExactMaths)
 {
     constexpr double tolerance = 1.0e-5;
@@ -352,13 +354,16 @@ TEST (FastEngine, NullsAgainstTheExactMaths)
                        for (int c = 0; c < layout.channels; ++c)
                            for (int t = 0; t < out[0].getNumSamples(); ++t)
                            {
-                               const auto apart = std::abs ((double) out[0].getSample (c, t) - out[1].getSample (c, t));
+                               const auto exactSample = (double) out[1].getSample (c, t);
+                               const auto apart = std::abs ((double) out[0].getSample (c, t) - exactSample);
                                worst = std::max (worst, apart);
-                               if (! (apart <= tolerance))
+                               if (! (apart <= tolerance * std::max (1.0, std::abs (exactSample))))
                                {
                                    std::ostringstream s;
+                                   s.precision (9);
                                    s << "seed " << seed << ", frame " << frame + t << ", channel " << c << ": "
-                                     << out[0].getSample (c, t) << " against " << out[1].getSample (c, t);
+                                     << out[0].getSample (c, t) << " against " << out[1].getSample (c, t) << ", apart by "
+                                     << apart;
                                    failure = s.str();
                                    return false;
                                }
