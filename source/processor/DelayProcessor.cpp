@@ -594,14 +594,23 @@ DelayProcessor::FrameResults DelayProcessor::processFrames (juce::AudioBuffer<fl
     if (isSteady (jitterOn))
         return n == 2 ? processSteadyFrames<2> (main, detector) : processSteadyFrames<1> (main, detector);
 
+    return exactMaths ? processFramesWith<kelvane::maths::Exact> (main, detector, n, lockOn, pingOn, jitterOn)
+                      : processFramesWith<kelvane::maths::Fast> (main, detector, n, lockOn, pingOn, jitterOn);
+}
+
+template <typename Maths>
+DelayProcessor::FrameResults DelayProcessor::processFramesWith (juce::AudioBuffer<float>& main,
+                                                                const kelvane::frame::DetectorSource& detector, int n,
+                                                                bool lockOn, bool pingOn, bool jitterOn)
+{
     // Most other blocks still run with every smoother settled: then each value
     // is a constant for the whole block, which is exactly what the ramps would return.
     const bool settled = smoothers.settled();
     if (n == 2)
-        return settled ? processFramesFor<2, true> (main, detector, lockOn, pingOn, jitterOn)
-                       : processFramesFor<2, false> (main, detector, lockOn, pingOn, jitterOn);
-    return settled ? processFramesFor<1, true> (main, detector, lockOn, pingOn, jitterOn)
-                   : processFramesFor<1, false> (main, detector, lockOn, pingOn, jitterOn);
+        return settled ? processFramesFor<2, true, Maths> (main, detector, lockOn, pingOn, jitterOn)
+                       : processFramesFor<2, false, Maths> (main, detector, lockOn, pingOn, jitterOn);
+    return settled ? processFramesFor<1, true, Maths> (main, detector, lockOn, pingOn, jitterOn)
+                   : processFramesFor<1, false, Maths> (main, detector, lockOn, pingOn, jitterOn);
 }
 
 // Just below the Nyquist frequency, where the filter's tan is still finite.
@@ -674,7 +683,7 @@ DelayProcessor::FrameResults DelayProcessor::processSteadyFrames (juce::AudioBuf
     const auto dryGain = s.dryGain.getTargetValue();
     const auto sourceGain = frame.sourceGain;
     const auto cutoff = std::min (cutoffCeiling(), s.cutoffHz.getTargetValue());
-    const auto filter = FilterCoefficients::at (cutoff, s.resonance.getTargetValue(), (float) currentSampleRate);
+    const auto filter = FilterCoefficients::at<kelvane::maths::Exact> (cutoff, s.resonance.getTargetValue(), (float) currentSampleRate);
     const auto phaseIncrement = (double) s.ringHz.getTargetValue() * (twoPi / currentSampleRate);
     const auto longestRun = std::min (maxStretch, independentFrames (std::min (frame.loopLength, frame.delay)));
     // The detector and the duck depth are finite, so with the loop silent the
@@ -706,7 +715,7 @@ DelayProcessor::FrameResults DelayProcessor::processSteadyFrames (juce::AudioBuf
             const float in[2] = { input[0][i], input[1][i] };
             const float loopTap[2] = { loopTaps[0][i], loopTaps[n - 1][i] };
             const float delayTap[2] = { delayTaps[0][i], delayTaps[n - 1][i] };
-            writeLines<n, false> (lines.loop, lines.delay, run.position + i, in, loopTap, delayTap, frame);
+            writeLines<kelvane::maths::Exact, n, false> (lines.loop, lines.delay, run.position + i, in, loopTap, delayTap, frame);
 
             float wet[(size_t) n];
             wetSum<n> (wet, loopTap, delayTap, duckGain, m, width);
@@ -738,7 +747,7 @@ DelayProcessor::FrameResults DelayProcessor::processSteadyFrames (juce::AudioBuf
     return results;
 }
 
-template <int n, bool settled>
+template <int n, bool settled, typename Maths>
 DelayProcessor::FrameResults DelayProcessor::processFramesFor (juce::AudioBuffer<float>& main, const kelvane::frame::DetectorSource& detector,
                                                                bool lockOn, bool pingOn, bool jitterOn)
 {
@@ -768,9 +777,12 @@ DelayProcessor::FrameResults DelayProcessor::processFramesFor (juce::AudioBuffer
     const auto maxLoop = (float) (length - 2);
 
     // The coefficients depend only on the modulated cutoff and the resonance;
-    // while those hold still no new tan is needed.
-    float cachedFm = -1.0f, cachedR = -1.0f;
-    FilterCoefficients filter;
+    // while those hold still no new tan is needed. Those of the settled cutoff
+    // are exact, as in the steady loop, so an unmodulated filter sounds the same
+    // in both loops; a cutoff that moves frame by frame takes the approximations.
+    auto cachedFm = std::min (nyquistLimit, s.cutoffHz.getTargetValue());
+    auto cachedR = s.resonance.getTargetValue();
+    auto filter = FilterCoefficients::at<kelvane::maths::Exact> (cachedFm, cachedR, fs);
 
     FrameResults results;
     results.lastCutoffHz = parameter (params.filterHz);
@@ -809,26 +821,28 @@ DelayProcessor::FrameResults DelayProcessor::processFramesFor (juce::AudioBuffer
         const auto octaves = next (s.envOctaves);
         auto fm = fc;
         if (octaves != 0.0f && det != 0.0f)
-            fm = std::clamp (std::exp2 (det * octaves) * fc, 20.0f, envelopeCeiling);
-        const auto shift = fm == fc ? 0.0f : std::abs (std::log2 (fm / fc));
+            fm = std::clamp (Maths::exp2 (det * octaves) * fc, 20.0f, envelopeCeiling);
+        const auto shift = fm == fc ? 0.0f : std::abs (Maths::log2 (fm / fc));
         const auto r = next (s.resonance);
         const OutputStage output { next (s.hpWeight), next (s.lpWeight), next (s.notchWeight), outGain, bypassMix };
         if (fm != cachedFm || r != cachedR)
         {
             cachedFm = fm;
+            if (r != cachedR)
+                filter.k = FilterCoefficients::damping (r);
             cachedR = r;
-            filter = FilterCoefficients::at (fm, r, fs);
+            filter = FilterCoefficients::withDamping<Maths> (fm, filter.k, fs);
         }
         const auto activity = std::min (shift * 8.0f, 1.0f) * (1.0f - bypassMix);
         results.lastCutoffHz = fm;
 
-        const auto taps = stepLines<n> (lines.loop, lines.delay, run.position, length, in,
+        const auto taps = stepLines<Maths, n> (lines.loop, lines.delay, run.position, length, in,
                                         { loopLength, d, p, m, fb, sat, sourceGain, loopCrossCapture });
 
         // Ring modulation of the locked loop
         float loopOut[(size_t) n];
         const auto ringAmount = ringOn * m;
-        const auto ringSample = ringAmount != 0.0f ? (float) std::sin (run.phase) : 0.0f;
+        const auto ringSample = ringAmount != 0.0f ? (float) Maths::sin (run.phase) : 0.0f;
         run.phase = advancePhase (run.phase, (double) ringHz * ringIncrement);
         for (int c = 0; c < n; ++c)
         {
@@ -838,7 +852,7 @@ DelayProcessor::FrameResults DelayProcessor::processFramesFor (juce::AudioBuffer
         }
 
         // Lock echo
-        auto [echoL, echoR] = lockEcho.process (loopOut[0], loopOut[n - 1], loopLength, echoActive, jitterOn);
+        auto [echoL, echoR] = lockEcho.template process<Maths> (loopOut[0], loopOut[n - 1], loopLength, echoActive, jitterOn);
         if constexpr (n == 1)
             echoL = (echoL + echoR) * 0.5f;
         const float echo[2] = { echoL, echoR };

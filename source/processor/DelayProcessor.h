@@ -56,6 +56,10 @@ public:
     juce::File getUserPresetFolder() const;
     juce::File getFactoryPresetFolder() const;
 
+    // Renders with the standard library's functions in place of the engine's
+    // approximations of them; the tests hold the two to each other.
+    void useExactMaths (bool exact) noexcept { exactMaths = exact; }
+
     // Message thread: hands over the newest published snapshot, if any.
     const BufferSnapshot& readLatestSnapshot();
 
@@ -197,6 +201,7 @@ private:
     double detectorEnvelope = 0.0;
     float svfIc1[2] {};
     float svfIc2[2] {};
+    bool exactMaths = false;
 
     static float parameter (const EngineParameter& p) noexcept
     {
@@ -219,6 +224,9 @@ private:
     void publishSnapshot();
     FrameResults processFrames (juce::AudioBuffer<float>& main, const kelvane::frame::DetectorSource& detector, int n,
                                 bool lockOn, bool pingOn, bool jitterOn);
+    template <typename Maths>
+    FrameResults processFramesWith (juce::AudioBuffer<float>& main, const kelvane::frame::DetectorSource& detector,
+                                    int n, bool lockOn, bool pingOn, bool jitterOn);
     float cutoffCeiling() const noexcept;
     RunningState runningState() const noexcept;
     void keepRunningState (const RunningState& state) noexcept;
@@ -228,7 +236,7 @@ private:
     kelvane::frame::OutputStage steadyOutputStage() const noexcept;
     template <int n>
     FrameResults processSteadyFrames (juce::AudioBuffer<float>& main, const kelvane::frame::DetectorSource& detector);
-    template <int n, bool settled>
+    template <int n, bool settled, typename Maths>
     FrameResults processFramesFor (juce::AudioBuffer<float>& main, const kelvane::frame::DetectorSource& detector,
                                    bool lockOn, bool pingOn, bool jitterOn);
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "processor/FastMaths.h"
+
 #include <juce_core/juce_core.h>
 
 #include <algorithm>
@@ -108,7 +110,7 @@ struct Taps
 // that know the lock is silent (its saturation, sat x 0, can never be above
 // zero) leave the saturator out, and with it the one call that stops the
 // compiler from vectorising their loop.
-template <int n, bool lockAudible = true>
+template <typename Maths, int n, bool lockAudible = true>
 forcedinline void writeLines (float* const loop[2], float* const delay[2], int position, const float in[2], const float loopTap[],
                  const float delayTap[], const LineFrame& f) noexcept
 {
@@ -145,12 +147,12 @@ forcedinline void writeLines (float* const loop[2], float* const delay[2], int p
 
         auto recirculated = e * loopFb[c];
         if (lockAudible && satMix > 0.0f)
-            recirculated += (std::tanh (recirculated * drive) / drive - recirculated) * satMix;
+            recirculated += (Maths::tanh (recirculated * drive) / drive - recirculated) * satMix;
         loop[c][position] = finiteOrZero (feed[c] * (1.0f - m) + recirculated);
     }
 }
 
-template <int n>
+template <typename Maths, int n>
 Taps<n> stepLines (float* const loop[2], float* const delay[2], int position, int length, const float in[2],
                    const LineFrame& f) noexcept
 {
@@ -160,7 +162,7 @@ Taps<n> stepLines (float* const loop[2], float* const delay[2], int position, in
         taps.loop[c] = readLine (loop[c], position, f.loopLength, length);
         taps.delay[c] = readLine (delay[c], position, f.delay, length);
     }
-    writeLines<n> (loop, delay, position, in, taps.loop, taps.delay, f);
+    writeLines<Maths, n> (loop, delay, position, in, taps.loop, taps.delay, f);
     return taps;
 }
 
@@ -236,11 +238,20 @@ struct FilterCoefficients
 {
     float g = 0.0f, k = 0.0f, a1 = 0.0f, a2 = 0.0f, a3 = 0.0f;
 
+    template <typename Maths>
     static FilterCoefficients at (float cutoffHz, float resonance, float sampleRate) noexcept
     {
+        return withDamping<Maths> (cutoffHz, damping (resonance), sampleRate);
+    }
+
+    static float damping (float resonance) noexcept { return 1.0f / (resonance * 9.3f * resonance + 0.707f); }
+
+    template <typename Maths>
+    static FilterCoefficients withDamping (float cutoffHz, float k, float sampleRate) noexcept
+    {
         FilterCoefficients f;
-        f.g = std::tan (pi * cutoffHz / sampleRate);
-        f.k = 1.0f / (resonance * 9.3f * resonance + 0.707f);
+        f.g = Maths::tan (pi * cutoffHz / sampleRate);
+        f.k = k;
         f.a1 = 1.0f / (1.0f + f.g * (f.g + f.k));
         f.a2 = f.g * f.a1;
         f.a3 = f.g * f.a2;

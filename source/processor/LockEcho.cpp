@@ -1,5 +1,7 @@
 #include "processor/LockEcho.h"
 
+#include "processor/FastMaths.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
@@ -45,6 +47,22 @@ void LockEcho::setSampleRate (double rate) noexcept
 {
     sampleRate = rate;
     damping = 1.0 - std::exp (-sixKilohertzRadians / rate);
+    steps.jitterFadeIn = 1.0 / (sampleRate * 3.0);
+    steps.fadeOut = 1.0 / (sampleRate * 0.2);
+    steps.pan = 1.0 / (sampleRate * 0.03);
+    for (int c = 0; c < 2; ++c)
+        steps.lfo[c] = lfoHz[c] * twoPi / sampleRate;
+    stepsForDelay = -1.0;
+}
+
+// Steps that depend on the echo's delay, worked out again only when it moves.
+void LockEcho::followDelay (double d) noexcept
+{
+    if (d == stepsForDelay)
+        return;
+    stepsForDelay = d;
+    steps.panPhase = 1.0 / d;
+    steps.pingPongFadeIn = 1.0 / (sampleRate * std::clamp (2.0 * d / sampleRate, 0.2, 2.0));
 }
 
 void LockEcho::reset (bool adoptJitterMode) noexcept
@@ -60,6 +78,7 @@ void LockEcho::reset (bool adoptJitterMode) noexcept
     jitterMode = adoptJitterMode;
 }
 
+template <typename Maths>
 std::pair<float, float> LockEcho::processSounding (float inL, float inR, float loopLength, bool active, bool jitter) noexcept
 {
     if (jitter != jitterMode && fade == 0.0)
@@ -75,20 +94,15 @@ std::pair<float, float> LockEcho::processSounding (float inL, float inR, float l
 
     const double d = std::clamp ((double) loopLength * (jitterMode ? 0.75 : 1.0), 1.0, maxDelaySamples);
 
+    followDelay (d);
     if (rising)
-    {
-        const double fadeSeconds = jitterMode ? 3.0 : std::clamp (2.0 * d / sampleRate, 0.2, 2.0);
-        fade = std::min (1.0, fade + 1.0 / (sampleRate * fadeSeconds));
-    }
+        fade = std::min (1.0, fade + (jitterMode ? steps.jitterFadeIn : steps.pingPongFadeIn));
     else
-    {
-        fade = std::max (0.0, fade - 1.0 / (sampleRate * 0.2));
-    }
+        fade = std::max (0.0, fade - steps.fadeOut);
 
     const double panTarget = panPhase < 1.0 ? 0.0 : 1.0;
-    const double panStep = 1.0 / (sampleRate * 0.03);
-    pan += std::clamp (panTarget - pan, -panStep, panStep);
-    panPhase += 1.0 / d;
+    pan += std::clamp (panTarget - pan, -steps.pan, steps.pan);
+    panPhase += steps.panPhase;
     if (panPhase >= 2.0)
         panPhase -= 2.0;
 
@@ -97,8 +111,8 @@ std::pair<float, float> LockEcho::processSounding (float inL, float inR, float l
     double tap[2];
     for (int c = 0; c < 2; ++c)
     {
-        const double mc = std::clamp (std::sin (lfoPhase[c]) * depth + d, 1.0, maxDelaySamples);
-        lfoPhase[c] += lfoHz[c] * twoPi / sampleRate;
+        const double mc = std::clamp (Maths::sin (lfoPhase[c]) * depth + d, 1.0, maxDelaySamples);
+        lfoPhase[c] += steps.lfo[c];
         if (lfoPhase[c] >= twoPi)
             lfoPhase[c] -= twoPi;
 
@@ -108,7 +122,8 @@ std::pair<float, float> LockEcho::processSounding (float inL, float inR, float l
         const int i0 = (int) pos;
         const int i1 = i0 == lineSamples - 1 ? 0 : i0 + 1;
         const double s0 = lines[c][i0];
-        tap[c] = filled >= (int) std::ceil (mc) ? s0 + ((double) lines[c][i1] - s0) * (pos - i0) : 0.0;
+        // filled is whole, so this is filled >= ceil (mc)
+        tap[c] = (double) filled >= mc ? s0 + ((double) lines[c][i1] - s0) * (pos - i0) : 0.0;
 
         damped[c] += (tap[c] - damped[c]) * damping;
         if (! std::isfinite (tap[c]) || ! std::isfinite (damped[c]))
@@ -124,11 +139,14 @@ std::pair<float, float> LockEcho::processSounding (float inL, float inR, float l
     const double left = finiteOrZero (inL);
     const double right = finiteOrZero (inR);
 
-    lines[0][writeIndex] = (float) (std::tanh (((1.0 - k) * g * left + 0.8 * damped[1]) * 2.0) * 0.5);
-    lines[1][writeIndex] = (float) (std::tanh (((k + 0.28) * g * right + 0.8 * damped[0]) * 2.0) * 0.5);
+    lines[0][writeIndex] = (float) (Maths::tanh (((1.0 - k) * g * left + 0.8 * damped[1]) * 2.0) * 0.5);
+    lines[1][writeIndex] = (float) (Maths::tanh (((k + 0.28) * g * right + 0.8 * damped[0]) * 2.0) * 0.5);
 
     writeIndex = writeIndex == lineSamples - 1 ? 0 : writeIndex + 1;
     filled = std::min (filled + 1, lineSamples);
 
     return { (float) (0.45 * shape * tap[0]), (float) (0.45 * shape * tap[1]) };
 }
+
+template std::pair<float, float> LockEcho::processSounding<kelvane::maths::Exact> (float, float, float, bool, bool) noexcept;
+template std::pair<float, float> LockEcho::processSounding<kelvane::maths::Fast> (float, float, float, bool, bool) noexcept;

@@ -19,11 +19,12 @@ public:
         return fade == 0.0 && filled == 0 && ! active && jitter == jitterMode;
     }
 
+    template <typename Maths>
     std::pair<float, float> process (float inL, float inR, float loopLength, bool active, bool jitter) noexcept
     {
         if (isSilent (active, jitter))
             return { 0.0f, 0.0f };
-        return processSounding (inL, inR, loopLength, active, jitter);
+        return processSounding<Maths> (inL, inR, loopLength, active, jitter);
     }
 
     void reset (bool adoptJitterMode = false) noexcept;
@@ -38,7 +39,17 @@ private:
     using Line = std::unique_ptr<float[], AlignedFree>;
 
     static Line allocateLine();
+    template <typename Maths>
     std::pair<float, float> processSounding (float inL, float inR, float loopLength, bool active, bool jitter) noexcept;
+
+    void followDelay (double d) noexcept;
+
+    // Per-frame increments, worked out once per rate (or per delay) rather than per frame.
+    struct Steps
+    {
+        double jitterFadeIn = 0.0, pingPongFadeIn = 0.0, fadeOut = 0.0, pan = 0.0, panPhase = 0.0;
+        double lfo[2] {};
+    };
 
     Line lines[2];
     int writeIndex = 0;
@@ -51,4 +62,6 @@ private:
     bool jitterMode = false;
     double damped[2] {};
     double lfoPhase[2] {};
+    Steps steps;
+    double stepsForDelay = -1.0;
 };
