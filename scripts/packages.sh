@@ -16,7 +16,8 @@ kelvane_install_packages() {
 }
 
 KELVANE_BUILD_PACKAGES=(cmake ninja-build g++ pkg-config ccache patch juce-modules-source libfreetype-dev libsndfile1-dev libsoxr-dev)
-KELVANE_TEST_PACKAGES=(googletest libgtest-dev libbenchmark-dev xvfb xauth x11-utils libxtst-dev lv2-dev sordi lilv-utils time)
+KELVANE_TEST_PACKAGES=(googletest libgtest-dev libbenchmark-dev xvfb xauth x11-utils libxtst-dev lv2-dev sordi lilv-utils time
+                       ardour jalv jackd2)
 
 # The fonts come from the npm registry; any working npm will do.
 kelvane_install_build_packages() {
