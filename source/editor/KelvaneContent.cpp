@@ -755,7 +755,13 @@ void KelvaneContent::configureValueEditor (juce::RangedAudioParameter& target, j
     valueEditor.onTextChange = [safeThis, &target] { if (safeThis != nullptr) safeThis->checkValueEntryText (target); };
     valueEditor.onReturnKey = [safeThis, &target] { if (safeThis != nullptr) safeThis->commitValueEntry (target); };
     valueEditor.onEscapeKey = [safeThis] { if (safeThis != nullptr) safeThis->closeValueEntry (true); };
-    valueEditor.onFocusLost = [safeThis] { if (safeThis != nullptr) safeThis->closeValueEntry (false); };
+    // The field reports a lost focus later, from the message queue: by then a
+    // right click on another control may have opened it again with the focus.
+    valueEditor.onFocusLost = [safeThis]
+    {
+        if (safeThis != nullptr && ! safeThis->valueEditor.hasKeyboardFocus (true))
+            safeThis->closeValueEntry (false);
+    };
     addAndMakeVisible (valueEditor);
 
     const auto area = getLocalArea (requester.getParentComponent(), requester.getBounds());
