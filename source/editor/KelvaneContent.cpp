@@ -351,6 +351,7 @@ void KelvaneContent::buildPresetBar()
     presetCombo.setTextWhenNothingSelected ("INIT");
     presetCombo.setLookAndFeel (&comboLook);
     presetCombo.onChange = [this] { loadSelectedPreset(); };
+    presetCombo.onMenuOpening = [this] { refreshPresetList (processor.presetState.getPresetName()); };
     addAndMakeVisible (presetCombo);
     refreshPresetList (processor.presetState.getPresetName());
 }
@@ -807,8 +808,10 @@ void KelvaneContent::refreshPresetList (const juce::String& name)
     presetCombo.addItem ("INIT", 1);
     presetCombo.addSeparator();
     presetFiles = processor.getPresetFiles();
-    for (int i = 0; i < presetFiles.size(); ++i)
-        presetCombo.addItem (presetFiles.getReference (i).getFileNameWithoutExtension(), 10 + i);
+    juce::StringArray names;
+    for (const auto& file : presetFiles)
+        names.add (file.getFileNameWithoutExtension());
+    presetCombo.addPresetItems (names, 10);
     presetCombo.setText (name, juce::dontSendNotification);
 }
 

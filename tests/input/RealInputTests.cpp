@@ -609,3 +609,77 @@ TEST_F (RealInputTest, AltClickResetsTimeAndHandleAndInputTakesTypedValues)
     type (XK_Return);
     EXPECT_NEAR (value (ids::inGain), -6.0f, 0.01f);
 }
+
+//==============================================================================
+// The preset menu with many presets: every menu it opens lies on the screen
+// with all its items in view, and a preset deep in the list is two clicks away.
+TEST_F (RealInputTest, FiveHundredPresetsStayWithinReachInThePresetMenu)
+{
+    ASSERT_TRUE (processor.savePreset ("Seed").wasOk());
+    const auto seed = userFolder.getChildFile ("Seed.kelvanepreset");
+    for (int i = 0; i < 500; ++i)
+        ASSERT_TRUE (seed.copyFileTo (userFolder.getChildFile ("Preset " + juce::String (i).paddedLeft ('0', 3) + ".kelvanepreset")));
+    ASSERT_TRUE (seed.deleteFile());
+
+    const auto screen = juce::Desktop::getInstance().getDisplays().getPrimaryDisplay()->totalArea;
+    const auto allInView = [&]
+    {
+        for (auto* item : openMenuItems())
+        {
+            const auto bounds = item->getScreenBounds();
+            if (! screen.contains (bounds) || ! item->getTopLevelComponent()->getScreenBounds().contains (bounds))
+                return false;
+        }
+        return true;
+    };
+
+    const juce::String wanted = "Preset 377";
+    click (centreOf (content().presetCombo));
+    ASSERT_TRUE (runMessageLoopUntil ([] { return findMenuItem ("INIT") != nullptr; }));
+    EXPECT_TRUE (allInView());
+    juce::Component* group = nullptr;
+    for (auto* item : openMenuItems())
+    {
+        const auto range = juce::StringArray::fromTokens (titleOf (*item), juce::String::fromUTF8 ("\xe2\x80\x93"), {});
+        if (range.size() == 2 && range[0].trim() <= wanted && wanted <= range[1].trim())
+            group = item;
+    }
+    ASSERT_NE (group, nullptr);
+    clickOnScreen (*group);
+    ASSERT_TRUE (runMessageLoopUntil ([&] { return findMenuItem (wanted) != nullptr; }));
+    runMessageLoop (100);
+    EXPECT_TRUE (allInView());
+    ASSERT_TRUE (clickMenuItem (wanted));
+    EXPECT_TRUE (runMessageLoopUntil ([&] { return processor.presetState.getPresetName() == wanted; }));
+    EXPECT_TRUE (runMessageLoopUntil ([] { return openMenuItems().empty(); }));
+}
+
+// Preset files that come or go while the editor is open are in the menu the
+// next time it opens.
+TEST_F (RealInputTest, ThePresetMenuListsTheFolderAsItIsWhenItOpens)
+{
+    const auto openMenu = [this]
+    {
+        click (centreOf (content().presetCombo));
+        return runMessageLoopUntil ([] { return findMenuItem ("INIT") != nullptr; });
+    };
+    ASSERT_TRUE (openMenu());
+    EXPECT_EQ (findMenuItem ("Alpha"), nullptr);
+    type (XK_Escape);
+
+    set (ids::feedback, 0.3f);
+    ASSERT_TRUE (processor.savePreset ("Alpha").wasOk());
+    set (ids::feedback, 0.6f);
+    ASSERT_TRUE (processor.savePreset ("Bravo").wasOk());
+    set (ids::feedback, 0.1f);
+    ASSERT_TRUE (openMenu());
+    ASSERT_TRUE (clickMenuItem ("Alpha"));
+    EXPECT_TRUE (runMessageLoopUntil ([&] { return processor.presetState.getPresetName() == "Alpha"; }));
+    EXPECT_NEAR (value (ids::feedback), 0.3f, 1e-4f);
+
+    ASSERT_TRUE (userFolder.getChildFile ("Bravo.kelvanepreset").deleteFile());
+    ASSERT_TRUE (openMenu());
+    EXPECT_NE (findMenuItem ("Alpha"), nullptr);
+    EXPECT_EQ (findMenuItem ("Bravo"), nullptr);
+    type (XK_Escape);
+}
