@@ -65,6 +65,7 @@ public:
     const juce::Image& getKnobShadowLayer() const { return knobShadowLayer; }
     const std::array<MeterChannel, 2>& getInputMeters() const { return inputMeters; }
     juce::TextEditor& getValueEditor() { return valueEditor; }
+    const juce::Label& getValueEntryHint() const { return valueEntryHint; }
     juce::Component* getSaveWindow() const { return saveWindow.getComponent(); }
 
     static constexpr int designWidth = 495;
@@ -72,6 +73,9 @@ public:
     // The scale of the editor's first window, the size its drags were tuned at.
     static constexpr float defaultScale = 1.2f;
     static inline const juce::Rectangle<int> meterArea { 316, 342, 168, 102 };
+    // The input meter has its scale on its right, the output meter on its left.
+    static inline const juce::Rectangle<float> inputMeterBounds { 344.0f, 361.0f, 16.8f, 59.0f };
+    static inline const juce::Rectangle<float> outputMeterBounds { 455.0f, 361.0f, 16.8f, 59.0f };
 
 private:
     juce::String screenParameter;
@@ -134,6 +138,8 @@ public:
 private:
     std::vector<juce::Component::SafePointer<juce::Component>> openDialogs;
     juce::TextEditor valueEditor;
+    // Shown under the value field while its text has a decimal comma.
+    juce::Label valueEntryHint;
     juce::Component::SafePointer<juce::Component> valueEntryTarget;
     bool choiceMenuOpen = false;
     juce::Array<juce::File> presetFiles;
@@ -184,6 +190,8 @@ private:
     void redrawKnobShadowLayer (float pixelScale);
 
     void configureValueEditor (juce::RangedAudioParameter& parameter, juce::Component& requester);
+    static juce::Rectangle<int> keptOffTheMeterScales (juce::Rectangle<int> field);
+    void configureValueEntryHint();
     void checkValueEntryText (juce::RangedAudioParameter& parameter);
     void commitValueEntry (juce::RangedAudioParameter& parameter);
     void closeValueEntry (bool refocusTarget);

@@ -221,12 +221,28 @@ void advanceMeter (MeterChannel& channel, float peak, double dt)
         channel.peakHold = channel.holdTime = 0.0f;
 }
 
+namespace
+{
+// A meter is drawn in its own units: 16.8 x 59 with x = 0 in its middle.
+juce::AffineTransform meterTransform (juce::Rectangle<float> area)
+{
+    return juce::AffineTransform::scale (area.getWidth() / 16.8f, area.getHeight() / 59.0f).translated (area.getCentreX(), area.getY());
+}
+} // namespace
+
+juce::Rectangle<float> meterScaleArea (juce::Rectangle<float> area, bool scaleOnRight)
+{
+    // The ticks, the dB labels and the "dBFS" caption of drawMeterScale.
+    const auto local = scaleOnRight ? juce::Rectangle<float>::leftTopRightBottom (10.0f, -7.2f, 32.5f, 60.8f)
+                                    : juce::Rectangle<float>::leftTopRightBottom (-31.5f, -7.2f, -10.0f, 60.8f);
+    return local.transformedBy (meterTransform (area));
+}
+
 void drawLevelMeter (juce::Graphics& g, juce::Rectangle<float> area, bool scaleOnRight, const juce::Font& font,
                      const std::array<MeterChannel, 2>& channels, juce::Colour colour)
 {
     const juce::Graphics::ScopedSaveState state (g);
-    g.addTransform (juce::AffineTransform::scale (area.getWidth() / 16.8f, area.getHeight() / 59.0f)
-                        .translated (area.getCentreX(), area.getY()));
+    g.addTransform (meterTransform (area));
     drawMeterFrame (g);
     for (int c = 0; c < 2; ++c)
         drawMeterChannel (g, channels[(size_t) c], 6.45f * (float) c - 5.9f, colour);

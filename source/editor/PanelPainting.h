@@ -19,6 +19,9 @@ struct MeterChannel
 // 12 dB per second; a full-scale peak lights the clip lamp for 1.5 seconds.
 void advanceMeter (MeterChannel& channel, float peak, double dt);
 
+// Where a meter drawn into `area` has its scale.
+juce::Rectangle<float> meterScaleArea (juce::Rectangle<float> area, bool scaleOnRight);
+
 void drawLevelMeter (juce::Graphics& g, juce::Rectangle<float> area, bool scaleOnRight, const juce::Font& font,
                      const std::array<MeterChannel, 2>& channels, juce::Colour colour);
 

@@ -683,3 +683,63 @@ TEST_F (RealInputTest, ThePresetMenuListsTheFolderAsItIsWhenItOpens)
     EXPECT_EQ (findMenuItem ("Bravo"), nullptr);
     type (XK_Escape);
 }
+
+//==============================================================================
+// A decimal comma gets a hint that a point is expected and writes nothing;
+// with a point the value goes in.
+TEST_F (RealInputTest, ADecimalCommaGetsAHintAndWritesNothing)
+{
+    auto& c = content();
+    const auto& hint = c.getValueEntryHint();
+    struct Case
+    {
+        const char* id;
+        juce::Component& control;
+        const char* comma;
+        const char* point;
+        float expected;
+    };
+    const Case cases[] {
+        { ids::feedback, c.feedbackKnob, "0,5", "0.5", 0.5f },
+        { ids::filterHz, c.filterFreqKnob, "1,5k", "1.5k", 1500.0f },
+    };
+    for (const auto& test : cases)
+    {
+        const float before = value (test.id);
+        click (centreOf (test.control), 3);
+        ASSERT_TRUE (valueEntryOpen()) << test.id;
+        type (test.comma);
+        EXPECT_TRUE (hint.isShowing()) << test.id;
+        EXPECT_TRUE (hint.getText().contains ("point")) << test.id;
+        EXPECT_FALSE (hint.getBounds().intersects (c.getValueEditor().getBounds())) << test.id;
+        EXPECT_TRUE (c.getLocalBounds().contains (hint.getBounds())) << test.id;
+        type (XK_Return);
+        EXPECT_TRUE (valueEntryOpen()) << test.id;
+        EXPECT_EQ (value (test.id), before) << test.id;
+
+        for (int i = 0; i < juce::String (test.comma).length(); ++i)
+            type (XK_BackSpace);
+        type (test.point);
+        EXPECT_FALSE (hint.isShowing()) << test.id;
+        type (XK_Return);
+        EXPECT_FALSE (valueEntryOpen()) << test.id;
+        EXPECT_NEAR (value (test.id), test.expected, test.expected * 1e-3f) << test.id;
+    }
+}
+
+// The OUTPUT value field leaves the output meter's scale (its dB labels and
+// ticks, left of the meter at x 455) in view.
+TEST_F (RealInputTest, TheOutputValueFieldLeavesTheMeterScaleInView)
+{
+    auto& c = content();
+    const juce::Rectangle<int> scale { 432, 354, 21, 68 };
+    const auto before = c.createComponentSnapshot (scale);
+    click (centreOf (c.outputKnob) + juce::Point<float> (0.0f, 12.0f), 3);
+    ASSERT_TRUE (valueEntryOpen());
+    EXPECT_EQ (c.getValueEditor().getComponentID(), "value-entry-outGain");
+    runMessageLoop (100);
+    EXPECT_TRUE (testimages::samePixels (c.createComponentSnapshot (scale), before));
+    const auto knob = c.getLocalArea (&c.outputKnob, c.outputKnob.getLocalBounds());
+    EXPECT_LT (std::abs (c.getValueEditor().getBounds().getCentreX() - knob.getCentreX()), 4) << "under the knob";
+    EXPECT_TRUE (c.getLocalBounds().contains (c.getValueEditor().getBounds()));
+}
