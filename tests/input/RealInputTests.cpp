@@ -660,6 +660,9 @@ TEST_F (RealInputTest, ThePresetMenuListsTheFolderAsItIsWhenItOpens)
 {
     const auto openMenu = [this]
     {
+        // The press goes where the framework last saw the pointer: let it see the pointer arrive.
+        moveTo (centreOf (content().presetCombo));
+        runMessageLoop (300);
         click (centreOf (content().presetCombo));
         return runMessageLoopUntil ([] { return findMenuItem ("INIT") != nullptr; });
     };
