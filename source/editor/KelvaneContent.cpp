@@ -362,6 +362,7 @@ void KelvaneContent::buildPresetBar()
     presetCombo.setTextWhenNothingSelected ("INIT");
     presetCombo.setLookAndFeel (&comboLook);
     presetCombo.onChange = [this] { loadSelectedPreset(); };
+    presetCombo.onMenuOpening = [this] { refreshPresetList (processor.presetState.getPresetName()); };
     addAndMakeVisible (presetCombo);
     refreshPresetList (processor.presetState.getPresetName());
 }
@@ -803,18 +804,60 @@ void KelvaneContent::configureValueEditor (juce::RangedAudioParameter& target, j
     valueEditor.onTextChange = [safeThis, &target] { if (safeThis != nullptr) safeThis->checkValueEntryText (target); };
     valueEditor.onReturnKey = [safeThis, &target] { if (safeThis != nullptr) safeThis->commitValueEntry (target); };
     valueEditor.onEscapeKey = [safeThis] { if (safeThis != nullptr) safeThis->closeValueEntry (true); };
-    valueEditor.onFocusLost = [safeThis] { if (safeThis != nullptr) safeThis->closeValueEntry (false); };
+    // The field reports a lost focus later, from the message queue: by then a
+    // right click on another control may have opened it again with the focus.
+    valueEditor.onFocusLost = [safeThis]
+    {
+        if (safeThis != nullptr && ! safeThis->valueEditor.hasKeyboardFocus (true))
+            safeThis->closeValueEntry (false);
+    };
     addAndMakeVisible (valueEditor);
 
     const auto area = getLocalArea (requester.getParentComponent(), requester.getBounds());
     const int left = juce::jlimit (0, designWidth - 64, area.getX() + area.getWidth() / 2 - 32);
     const int top = juce::jlimit (0, designHeight - 18, area.getY() + area.getHeight() / 2 - 9);
-    valueEditor.setBounds (left, top, 64, 18);
+    valueEditor.setBounds (keptOffTheMeterScales ({ left, top, 64, 18 }));
+    configureValueEntryHint();
+}
+
+// A field over a meter's scale would hide the levels it is read against,
+// and there is no room for one between the two scales: it moves below them.
+juce::Rectangle<int> KelvaneContent::keptOffTheMeterScales (juce::Rectangle<int> field)
+{
+    for (const auto& [meter, scaleOnRight] : { std::pair { panel::inputMeterArea(), true }, std::pair { panel::outputMeterArea(), false } })
+    {
+        const auto scale = meterScaleArea (meter, scaleOnRight).getSmallestIntegerContainer();
+        if (field.intersects (scale))
+            field.setY (scale.getBottom() + 1);
+    }
+    return field;
+}
+
+void KelvaneContent::configureValueEntryHint()
+{
+    valueEntryHint.setComponentID ("value-entry-hint");
+    valueEntryHint.setText ("Use a point: 0.5, not 0,5", juce::dontSendNotification);
+    valueEntryHint.setFont (regularFont (8.0f));
+    valueEntryHint.setJustificationType (juce::Justification::centred);
+    valueEntryHint.setBorderSize ({});
+    valueEntryHint.setColour (juce::Label::backgroundColourId, juce::Colour (0xff1c2022));
+    valueEntryHint.setColour (juce::Label::textColourId, juce::Colour (0xffdf8888));
+    valueEntryHint.setInterceptsMouseClicks (false, false);
+    addChildComponent (valueEntryHint);
+    const auto field = valueEditor.getBounds();
+    auto hint = juce::Rectangle<int> (124, 13).withCentre (field.getCentre()).withY (field.getBottom() + 1);
+    if (hint.getBottom() > designHeight)
+        hint.setY (field.getY() - 1 - hint.getHeight());
+    valueEntryHint.setBounds (hint.withX (juce::jlimit (0, designWidth - hint.getWidth(), hint.getX())));
+    valueEntryHint.setVisible (false);
 }
 
 void KelvaneContent::checkValueEntryText (juce::RangedAudioParameter& target)
 {
     const bool acceptable = ! std::isnan (textToNormalisedValue (target, valueEditor.getText()));
+    valueEntryHint.setVisible (! acceptable && hasDecimalComma (valueEditor.getText()));
+    if (valueEntryHint.isVisible())
+        valueEntryHint.toFront (false);
     const auto outline = acceptable ? palette::accent : juce::Colour (0xffdf8888);
     valueEditor.setColour (juce::TextEditor::outlineColourId, outline);
     valueEditor.setColour (juce::TextEditor::focusedOutlineColourId, outline);
@@ -836,6 +879,7 @@ void KelvaneContent::commitValueEntry (juce::RangedAudioParameter& target)
 
 void KelvaneContent::closeValueEntry (bool refocusTarget)
 {
+    valueEntryHint.setVisible (false);
     if (valueEditor.isVisible())
         valueEditor.setVisible (false);
     if (refocusTarget && valueEntryTarget != nullptr && valueEntryTarget->isShowing())
@@ -849,8 +893,10 @@ void KelvaneContent::refreshPresetList (const juce::String& name)
     presetCombo.addItem ("INIT", 1);
     presetCombo.addSeparator();
     presetFiles = processor.getPresetFiles();
-    for (int i = 0; i < presetFiles.size(); ++i)
-        presetCombo.addItem (presetFiles.getReference (i).getFileNameWithoutExtension(), 10 + i);
+    juce::StringArray names;
+    for (const auto& file : presetFiles)
+        names.add (file.getFileNameWithoutExtension());
+    presetCombo.addPresetItems (names, 10);
     presetCombo.setText (name, juce::dontSendNotification);
 }
 

@@ -65,6 +65,7 @@ public:
     const juce::Image& getKnobShadowLayer() const { return knobShadowLayer; }
     const std::array<MeterChannel, 2>& getInputMeters() const { return inputMeters; }
     juce::TextEditor& getValueEditor() { return valueEditor; }
+    const juce::Label& getValueEntryHint() const { return valueEntryHint; }
     juce::Component* getSaveWindow() const { return saveWindow.getComponent(); }
 
     static constexpr int designWidth = 495;
@@ -135,6 +136,8 @@ public:
 private:
     std::vector<juce::Component::SafePointer<juce::Component>> openDialogs;
     juce::TextEditor valueEditor;
+    // Shown under the value field while its text has a decimal comma.
+    juce::Label valueEntryHint;
     juce::Component::SafePointer<juce::Component> valueEntryTarget;
     bool choiceMenuOpen = false;
     juce::Array<juce::File> presetFiles;
@@ -190,6 +193,8 @@ private:
     void redrawKnobShadowLayer (float pixelScale);
 
     void configureValueEditor (juce::RangedAudioParameter& parameter, juce::Component& requester);
+    static juce::Rectangle<int> keptOffTheMeterScales (juce::Rectangle<int> field);
+    void configureValueEntryHint();
     void checkValueEntryText (juce::RangedAudioParameter& parameter);
     void commitValueEntry (juce::RangedAudioParameter& parameter);
     void closeValueEntry (bool refocusTarget);

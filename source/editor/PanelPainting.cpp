@@ -260,6 +260,13 @@ void advanceMeter (MeterChannel& channel, float peak, double dt)
         channel.peakHold = channel.holdTime = 0.0f;
 }
 
+juce::Rectangle<float> meterScaleArea (juce::Rectangle<float> area, bool scaleOnRight)
+{
+    const auto local = scaleOnRight ? juce::Rectangle<float>::leftTopRightBottom (10.0f, -7.2f, 32.5f, 60.8f)
+                                    : juce::Rectangle<float>::leftTopRightBottom (-31.5f, -7.2f, -10.0f, 60.8f);
+    return local.transformedBy (meterTransform (area));
+}
+
 void drawLevelMeterFace (juce::Graphics& g, juce::Rectangle<float> area, bool scaleOnRight)
 {
     const juce::Graphics::ScopedSaveState state (g);

@@ -30,6 +30,8 @@ void drawLevelMeterLights (juce::Graphics& g, juce::Rectangle<float> area, const
                            juce::Colour colour);
 // Where the lights of a meter on the area can draw.
 juce::Rectangle<float> levelMeterLightsArea (juce::Rectangle<float> area);
+// Where a meter drawn into `area` has its scale (ticks, labels and "dBFS").
+juce::Rectangle<float> meterScaleArea (juce::Rectangle<float> area, bool scaleOnRight);
 
 void drawEngravedPath (juce::Graphics& g, const juce::Path& path, juce::Colour colour, float depth, float opacity,
                        float strength);

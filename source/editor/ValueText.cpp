@@ -68,4 +68,11 @@ juce::String spokenValueText (const juce::RangedAudioParameter& parameter)
         return compactValueText (value, 2) + " " + parameter.getLabel();
     return juce::String (juce::roundToInt (value * 100.0f)) + " %";
 }
+bool hasDecimalComma (const juce::String& typed)
+{
+    for (int i = 1; i + 1 < typed.length(); ++i)
+        if (typed[i] == ',' && juce::CharacterFunctions::isDigit (typed[i - 1]) && juce::CharacterFunctions::isDigit (typed[i + 1]))
+            return true;
+    return false;
+}
 } // namespace kelvane

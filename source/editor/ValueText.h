@@ -23,4 +23,6 @@ juce::String readoutText (DelayProcessor& processor, const juce::String& screenP
 // switch, the choice for a choice, a number with the unit for a parameter
 // that has one ("375 ms", "-5.6 dB"), and a percentage otherwise ("40 %").
 juce::String spokenValueText (const juce::RangedAudioParameter& parameter);
+// Whether a typed value has a comma between two digits, where a decimal point belongs.
+bool hasDecimalComma (const juce::String& typed);
 } // namespace kelvane

@@ -18,6 +18,8 @@ void PresetCombo::showPopup()
         return;
     }
 
+    if (onMenuOpening)
+        onMenuOpening();
     popupShowing = true;
     auto menu = *getRootMenu();
     menu.setLookAndFeel (&getLookAndFeel());
@@ -32,8 +34,7 @@ void PresetCombo::showPopup()
                              .withTargetComponent (this)
                              .withMinimumWidth (juce::jmax (160, getWidth()))
                              .withInitiallySelectedItem (selected)
-                             .withPreferredPopupDirection (juce::PopupMenu::Options::PopupDirection::downwards)
-                             .withMaximumNumColumns (1);
+                             .withPreferredPopupDirection (juce::PopupMenu::Options::PopupDirection::downwards);
     menu.showMenuAsync (options, [safeThis = juce::Component::SafePointer<PresetCombo> (this)] (int result)
     {
         if (safeThis != nullptr)
@@ -49,6 +50,26 @@ bool PresetCombo::keyPressed (const juce::KeyPress& key)
         return true;
     }
     return juce::ComboBox::keyPressed (key);
+}
+
+void PresetCombo::addPresetItems (const juce::StringArray& names, int firstId)
+{
+    if (names.size() <= longestSingleList)
+    {
+        for (int i = 0; i < names.size(); ++i)
+            addItem (names[i], firstId + i);
+        return;
+    }
+    const int groups = (names.size() + largestGroup - 1) / largestGroup;
+    const int perGroup = (names.size() + groups - 1) / groups;
+    for (int first = 0; first < names.size(); first += perGroup)
+    {
+        const int last = juce::jmin (names.size(), first + perGroup) - 1;
+        juce::PopupMenu group;
+        for (int i = first; i <= last; ++i)
+            group.addItem (firstId + i, names[i]);
+        getRootMenu()->addSubMenu (names[first] + juce::String::fromUTF8 (" \xe2\x80\x93 ") + names[last], group);
+    }
 }
 
 void PresetCombo::menuClosed (int result)

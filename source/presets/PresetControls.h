@@ -17,6 +17,17 @@ public:
     // The arrows open the menu rather than load the neighbouring preset at once.
     bool keyPressed (const juce::KeyPress&) override;
 
+    // Adds the presets as items from `firstId` on: one list while it fits the
+    // screen, otherwise sub-menus of neighbouring names, each named after the
+    // first and last preset it holds.
+    void addPresetItems (const juce::StringArray& names, int firstId);
+
+    // Called each time the menu is about to open, so that it lists the
+    // preset folders as they are now.
+    std::function<void()> onMenuOpening;
+
+    static constexpr int longestSingleList = 64, largestGroup = 32;
+
 private:
     void menuClosed (int result);
 

@@ -13,6 +13,8 @@
 #include <X11/extensions/XTest.h>
 #include <X11/keysym.h>
 
+#include <vector>
+
 class RealInputTest : public EditorTest
 {
 protected:
@@ -46,6 +48,9 @@ protected:
         XSync (display(), False);
         runMessageLoopUntil ([this] { return editor->getPeer()->isFocused(); });
         moveTo (quietSpot);
+        // A new window's first paint keeps the message thread busy, and a
+        // press it has not caught up with goes where the pointer was before.
+        runMessageLoop (300);
     }
 
     // A new editor for the same processor, shown like the first.
@@ -75,12 +80,7 @@ protected:
     {
         const auto start = juce::Desktop::getInstance().getMainMouseSource().getScreenPosition().roundToInt();
         for (int i = 1; i <= steps; ++i)
-        {
-            const auto p = start + pixels * i / steps;
-            XTestFakeMotionEvent (display(), -1, p.x, p.y, CurrentTime);
-            XSync (display(), False);
-            runMessageLoopUntil ([p] { return juce::Desktop::getInstance().getMainMouseSource().getScreenPosition().roundToInt() == p; });
-        }
+            moveToScreen (start + pixels * i / steps);
     }
 
     // Button 1 left, 2 middle, 3 right. Unless `quick`, a press waits until
@@ -189,32 +189,50 @@ protected:
         return content().getLocalPoint (&c, c.getLocalBounds().toFloat().getCentre());
     }
 
-    // Clicks the item of the open menu that reads `text`.
-    bool clickMenuItem (const juce::String& text)
+    // The items of every open menu window.
+    static std::vector<juce::Component*> openMenuItems()
     {
-        auto& desktop = juce::Desktop::getInstance();
-        std::function<juce::Component* (juce::Component&)> find = [&] (juce::Component& parent) -> juce::Component*
+        std::vector<juce::Component*> found;
+        std::function<void (juce::Component&)> collect = [&] (juce::Component& parent)
         {
             for (auto* child : parent.getChildren())
             {
-                if (auto* handler = child->getAccessibilityHandler(); handler != nullptr && handler->getTitle() == text)
-                    return child;
-                if (auto* found = find (*child))
-                    return found;
+                if (auto* handler = child->getAccessibilityHandler(); handler != nullptr && handler->getRole() == juce::AccessibilityRole::menuItem)
+                    found.push_back (child);
+                collect (*child);
             }
-            return nullptr;
         };
-        for (int i = desktop.getNumComponents(); --i >= 0;)
-        {
-            if (auto* item = find (*desktop.getComponent (i)))
-            {
-                moveToScreen (item->getScreenBounds().getCentre());
-                press();
-                release();
-                return true;
-            }
-        }
-        return false;
+        auto& desktop = juce::Desktop::getInstance();
+        for (int i = 0; i < desktop.getNumComponents(); ++i)
+            collect (*desktop.getComponent (i));
+        return found;
+    }
+
+    static juce::String titleOf (juce::Component& item) { return item.getAccessibilityHandler()->getTitle(); }
+
+    // The item of an open menu that reads `text`, or nullptr.
+    static juce::Component* findMenuItem (const juce::String& text)
+    {
+        for (auto* item : openMenuItems())
+            if (titleOf (*item) == text)
+                return item;
+        return nullptr;
+    }
+
+    void clickOnScreen (juce::Component& c)
+    {
+        moveToScreen (c.getScreenBounds().getCentre());
+        press();
+        release();
+    }
+
+    // Clicks the item of the open menu that reads `text`.
+    bool clickMenuItem (const juce::String& text)
+    {
+        auto* item = findMenuItem (text);
+        if (item != nullptr)
+            clickOnScreen (*item);
+        return item != nullptr;
     }
 
     bool valueEntryOpen() { return content().getValueEditor().isShowing(); }
@@ -224,4 +242,5 @@ protected:
     static inline const juce::Point<float> displaySpot { 240.0f, 100.0f };
 
     double lastPressTime = 0.0;
+
 };

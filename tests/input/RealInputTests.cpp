@@ -76,35 +76,61 @@ TEST_F (RealInputTest, ReturnAfterAnEntryDoesNotUndoIt)
 }
 
 //==============================================================================
-// Any mouse-down outside the open value field closes it without writing.
+// Any mouse-down outside the open value field closes it without writing, and
+// what was pressed acts as it would have without the field.
 TEST_F (RealInputTest, ValueFieldClosesWithoutWritingOnAnyClickElsewhere)
 {
     auto& c = content();
-    const std::function<void()> elsewhere[] {
-        [&] { click (quietSpot); },
-        [&] { click (displaySpot); },
-        [&] { drag (centreOf (c.mixKnob), { 0, -20 }); },
-    };
-    int n = 0;
-    for (const auto& act : elsewhere)
+    struct Case
     {
+        const char* what;
+        std::function<void()> act;
+        const char* id; // a parameter the press itself changes
+    };
+    const Case cases[] {
+        { "the panel", [&] { click (quietSpot); }, nullptr },
+        { "the display", [&] { click (displaySpot); }, nullptr },
+        { "a drag on MIX", [&] { drag (centreOf (c.mixKnob), { 0, -20 }); }, ids::mix },
+        { "LOCK", [&] { click (centreOf (c.lockButton)); }, ids::lock },
+    };
+    for (const auto& test : cases)
+    {
+        type (XK_Escape);
         const float before = value (ids::feedback);
+        const float pressedBefore = test.id != nullptr ? value (test.id) : 0.0f;
         click (centreOf (c.feedbackKnob), 3);
-        ASSERT_TRUE (valueEntryOpen()) << n;
+        ASSERT_TRUE (valueEntryOpen()) << test.what;
         type ("0.2");
-        act();
-        EXPECT_FALSE (valueEntryOpen()) << n;
+        test.act();
+        EXPECT_FALSE (valueEntryOpen()) << test.what;
+        const float pressedAfter = test.id != nullptr ? value (test.id) : 0.0f;
+        if (test.id != nullptr)
+        {
+            EXPECT_NE (pressedAfter, pressedBefore) << test.what;
+        }
         type (XK_Return);
         runMessageLoop (100);
-        EXPECT_FLOAT_EQ (value (ids::feedback), before) << n;
-        ++n;
+        EXPECT_FLOAT_EQ (value (ids::feedback), before) << test.what;
+        if (test.id != nullptr)
+        {
+            EXPECT_EQ (value (test.id), pressedAfter) << "Return after " << test.what;
+        }
     }
+
+    // A right click on another knob moves the field there; the first field's
+    // late report of its lost focus does not close the new one.
+    type (XK_Escape);
+    click (centreOf (c.feedbackKnob), 3);
+    click (centreOf (c.mixKnob), 3);
+    runMessageLoop (100);
+    ASSERT_TRUE (valueEntryOpen());
+    EXPECT_EQ (c.getValueEditor().getComponentID(), "value-entry-mix");
 }
 
 //==============================================================================
-// Quick nudges and right clicks, which the framework counts as double clicks,
-// never reset a knob.
-TEST_F (RealInputTest, QuickNudgesAndRightClicksResetNothing)
+// Only a real double click of the left button, both clicks without moving,
+// resets a knob.
+TEST_F (RealInputTest, OnlyAStillLeftDoubleClickResetsAKnob)
 {
     auto& c = content();
     set (ids::sync, 0.0f);
@@ -122,7 +148,9 @@ TEST_F (RealInputTest, QuickNudgesAndRightClicksResetNothing)
     for (const auto& knob : knobs)
     {
         const float defaultValue = parameter (knob.id).convertFrom0to1 (parameter (knob.id).getDefaultValue());
-        const auto at = centreOf (knob.control);
+        // Below the value field, which opens over the knob's middle, so that
+        // every press lands on the knob.
+        const auto at = centreOf (knob.control) + juce::Point<float> (0.0f, 13.0f);
 
         set (knob.id, knob.start);
         drag (at, { 0, -3 });
@@ -140,6 +168,26 @@ TEST_F (RealInputTest, QuickNudgesAndRightClicksResetNothing)
         click (at, 3, true);
         type (XK_Escape);
         EXPECT_FLOAT_EQ (value (knob.id), knob.start) << knob.id << ": right click, Escape, right click";
+
+        ASSERT_FALSE (valueEntryOpen()) << knob.id;
+        doubleClick (at);
+        EXPECT_NEAR (value (knob.id), defaultValue, 0.01f) << knob.id << ": double click";
+    }
+}
+
+// The envelope slider's thumb jumps to a press, which is no movement of the
+// hand: a still double click anywhere on its track still resets it.
+TEST_F (RealInputTest, AStillDoubleClickResetsTheEnvelopeSlider)
+{
+    auto& c = content();
+    auto& slider = c.envelopeSlider;
+    for (const double at : { 2.0, -3.0 })
+    {
+        set (ids::filterEnv, 1.0f);
+        runMessageLoop (50);
+        const auto spot = c.getLocalPoint (&slider, juce::Point<float> ((float) slider.getPositionOfValue (at), slider.getHeight() * 0.5f));
+        doubleClick (spot);
+        EXPECT_NEAR (value (ids::filterEnv), 0.0f, 1e-4f) << "double click at " << at;
     }
 }
 
@@ -173,9 +221,13 @@ TEST_F (RealInputTest, ClosingTheEditorMidDragEndsEveryGesture)
         { ids::feedback, [] (KelvaneContent& c) -> juce::Component& { return c.feedbackKnob; } },
         { ids::filterEnv, [] (KelvaneContent& c) -> juce::Component& { return c.envelopeSlider; } },
         { ids::inGain, [] (KelvaneContent& c) -> juce::Component& { return *c.inputTrim; } },
+        { ids::division, [] (KelvaneContent& c) -> juce::Component& { return *c.timeKnob; } },
+        { ids::delayMs, [] (KelvaneContent& c) -> juce::Component& { return *c.timeKnob; } },
     };
     for (const auto& test : controls)
     {
+        // The time knob drags the division while sync is on and the free time while it is off.
+        set (ids::sync, juce::String (test.id) == ids::delayMs ? 0.0f : 1.0f);
         GestureCounter gestures (parameter (test.id));
         auto& control = test.control (content());
         auto at = centreOf (control);
@@ -526,19 +578,27 @@ TEST_F (RealInputTest, KnobsTakeTheSameHandTravelAtEverySize)
 }
 
 //==============================================================================
-// Alt-click resets the time knob as it does the other knobs, and the input
-// trim takes a typed value like every value control.
-TEST_F (RealInputTest, AltClickResetsTimeAndInputTakesTypedValues)
+// Alt-click resets the time knob and the lock handle as it does the other
+// knobs, and the input trim takes a typed value like every value control.
+TEST_F (RealInputTest, AltClickResetsTimeAndHandleAndInputTakesTypedValues)
 {
     auto& c = content();
     set (ids::sync, 0.0f);
     set (ids::delayMs, 1262.0f);
+    set (ids::lock, 1.0f);
+    set (ids::lockTimeOffset, 10.0f);
     runMessageLoop (100);
 
+    const float angle = KelvaneLockTimeHandle::angleForValue (10.0f);
+    const auto grip = c.getLocalPoint (c.lockTimeHandle.get(), juce::Point<float> (56.0f + 50.0f * std::sin (angle), 56.0f - 50.0f * std::cos (angle)));
+    // The handle learns of the lock on the editor's next timer tick.
+    ASSERT_TRUE (runMessageLoopUntil ([&] { return c.getComponentAt (grip.roundToInt()) == c.lockTimeHandle.get(); }));
     keyDown (XK_Alt_L);
     click (centreOf (*c.timeKnob));
+    click (grip);
     keyUp (XK_Alt_L);
     EXPECT_NEAR (value (ids::delayMs), 375.0f, 0.01f);
+    EXPECT_NEAR (value (ids::lockTimeOffset), 0.0f, 0.01f);
 
     moveTo ({ centreOf (*c.inputTrim).x, quendra::InputTrimControl::thumbY (value (ids::inGain)) });
     press (3);
@@ -548,4 +608,141 @@ TEST_F (RealInputTest, AltClickResetsTimeAndInputTakesTypedValues)
     type ("-6");
     type (XK_Return);
     EXPECT_NEAR (value (ids::inGain), -6.0f, 0.01f);
+}
+
+//==============================================================================
+// The preset menu with many presets: every menu it opens lies on the screen
+// with all its items in view, and a preset deep in the list is two clicks away.
+TEST_F (RealInputTest, FiveHundredPresetsStayWithinReachInThePresetMenu)
+{
+    ASSERT_TRUE (processor.savePreset ("Seed").wasOk());
+    const auto seed = userFolder.getChildFile ("Seed.kelvanepreset");
+    for (int i = 0; i < 500; ++i)
+        ASSERT_TRUE (seed.copyFileTo (userFolder.getChildFile ("Preset " + juce::String (i).paddedLeft ('0', 3) + ".kelvanepreset")));
+    ASSERT_TRUE (seed.deleteFile());
+
+    const auto screen = juce::Desktop::getInstance().getDisplays().getPrimaryDisplay()->totalArea;
+    const auto allInView = [&]
+    {
+        for (auto* item : openMenuItems())
+        {
+            const auto bounds = item->getScreenBounds();
+            if (! screen.contains (bounds) || ! item->getTopLevelComponent()->getScreenBounds().contains (bounds))
+                return false;
+        }
+        return true;
+    };
+
+    const juce::String wanted = "Preset 377";
+    click (centreOf (content().presetCombo));
+    ASSERT_TRUE (runMessageLoopUntil ([] { return findMenuItem ("INIT") != nullptr; }));
+    EXPECT_TRUE (allInView());
+    juce::Component* group = nullptr;
+    for (auto* item : openMenuItems())
+    {
+        const auto range = juce::StringArray::fromTokens (titleOf (*item), juce::String::fromUTF8 ("\xe2\x80\x93"), {});
+        if (range.size() == 2 && range[0].trim() <= wanted && wanted <= range[1].trim())
+            group = item;
+    }
+    ASSERT_NE (group, nullptr);
+    clickOnScreen (*group);
+    ASSERT_TRUE (runMessageLoopUntil ([&] { return findMenuItem (wanted) != nullptr; }));
+    runMessageLoop (100);
+    EXPECT_TRUE (allInView());
+    ASSERT_TRUE (clickMenuItem (wanted));
+    EXPECT_TRUE (runMessageLoopUntil ([&] { return processor.presetState.getPresetName() == wanted; }));
+    EXPECT_TRUE (runMessageLoopUntil ([] { return openMenuItems().empty(); }));
+}
+
+// Preset files that come or go while the editor is open are in the menu the
+// next time it opens.
+TEST_F (RealInputTest, ThePresetMenuListsTheFolderAsItIsWhenItOpens)
+{
+    const auto openMenu = [this]
+    {
+        // The press goes where the framework last saw the pointer: let it see the pointer arrive.
+        moveTo (centreOf (content().presetCombo));
+        runMessageLoop (300);
+        click (centreOf (content().presetCombo));
+        return runMessageLoopUntil ([] { return findMenuItem ("INIT") != nullptr; });
+    };
+    ASSERT_TRUE (openMenu());
+    EXPECT_EQ (findMenuItem ("Alpha"), nullptr);
+    type (XK_Escape);
+
+    set (ids::feedback, 0.3f);
+    ASSERT_TRUE (processor.savePreset ("Alpha").wasOk());
+    set (ids::feedback, 0.6f);
+    ASSERT_TRUE (processor.savePreset ("Bravo").wasOk());
+    set (ids::feedback, 0.1f);
+    ASSERT_TRUE (openMenu());
+    ASSERT_TRUE (clickMenuItem ("Alpha"));
+    EXPECT_TRUE (runMessageLoopUntil ([&] { return processor.presetState.getPresetName() == "Alpha"; }));
+    EXPECT_NEAR (value (ids::feedback), 0.3f, 1e-4f);
+
+    ASSERT_TRUE (userFolder.getChildFile ("Bravo.kelvanepreset").deleteFile());
+    ASSERT_TRUE (openMenu());
+    EXPECT_NE (findMenuItem ("Alpha"), nullptr);
+    EXPECT_EQ (findMenuItem ("Bravo"), nullptr);
+    type (XK_Escape);
+}
+
+//==============================================================================
+// A decimal comma gets a hint that a point is expected and writes nothing;
+// with a point the value goes in.
+TEST_F (RealInputTest, ADecimalCommaGetsAHintAndWritesNothing)
+{
+    auto& c = content();
+    const auto& hint = c.getValueEntryHint();
+    struct Case
+    {
+        const char* id;
+        juce::Component& control;
+        const char* comma;
+        const char* point;
+        float expected;
+    };
+    const Case cases[] {
+        { ids::feedback, c.feedbackKnob, "0,5", "0.5", 0.5f },
+        { ids::filterHz, c.filterFreqKnob, "1,5k", "1.5k", 1500.0f },
+    };
+    for (const auto& test : cases)
+    {
+        const float before = value (test.id);
+        click (centreOf (test.control), 3);
+        ASSERT_TRUE (valueEntryOpen()) << test.id;
+        type (test.comma);
+        EXPECT_TRUE (hint.isShowing()) << test.id;
+        EXPECT_TRUE (hint.getText().contains ("point")) << test.id;
+        EXPECT_FALSE (hint.getBounds().intersects (c.getValueEditor().getBounds())) << test.id;
+        EXPECT_TRUE (c.getLocalBounds().contains (hint.getBounds())) << test.id;
+        type (XK_Return);
+        EXPECT_TRUE (valueEntryOpen()) << test.id;
+        EXPECT_EQ (value (test.id), before) << test.id;
+
+        for (int i = 0; i < juce::String (test.comma).length(); ++i)
+            type (XK_BackSpace);
+        type (test.point);
+        EXPECT_FALSE (hint.isShowing()) << test.id;
+        type (XK_Return);
+        EXPECT_FALSE (valueEntryOpen()) << test.id;
+        EXPECT_NEAR (value (test.id), test.expected, test.expected * 1e-3f) << test.id;
+    }
+}
+
+// The OUTPUT value field leaves the output meter's scale (its dB labels and
+// ticks, left of the meter at x 455) in view.
+TEST_F (RealInputTest, TheOutputValueFieldLeavesTheMeterScaleInView)
+{
+    auto& c = content();
+    const juce::Rectangle<int> scale { 432, 354, 21, 68 };
+    const auto before = c.createComponentSnapshot (scale);
+    click (centreOf (c.outputKnob) + juce::Point<float> (0.0f, 12.0f), 3);
+    ASSERT_TRUE (valueEntryOpen());
+    EXPECT_EQ (c.getValueEditor().getComponentID(), "value-entry-outGain");
+    runMessageLoop (100);
+    EXPECT_TRUE (testimages::samePixels (c.createComponentSnapshot (scale), before));
+    const auto knob = c.getLocalArea (&c.outputKnob, c.outputKnob.getLocalBounds());
+    EXPECT_LT (std::abs (c.getValueEditor().getBounds().getCentreX() - knob.getCentreX()), 4) << "under the knob";
+    EXPECT_TRUE (c.getLocalBounds().contains (c.getValueEditor().getBounds()));
 }
