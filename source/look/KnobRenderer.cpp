@@ -575,8 +575,8 @@ FrameCodec graphiteCodec (std::shared_ptr<const GraphiteFrameLayout> layout)
 }
 } // namespace
 
-FrameBank::FrameBank (int size, int threads)
-    : FrameBank (std::make_shared<const GraphiteFrameRenderer> (std::clamp (size, 32, 384), threads))
+FrameBank::FrameBank (int pixelSize, int threads)
+    : FrameBank (std::make_shared<const GraphiteFrameRenderer> (std::clamp (pixelSize, 32, 384), threads))
 {
 }
 

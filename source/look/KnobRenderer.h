@@ -88,7 +88,7 @@ class GraphiteFrameRenderer;
 class FrameBank : public kelvane::KnobFrames
 {
 public:
-    explicit FrameBank (int size, int threads = kelvane::renderThreadCount());
+    explicit FrameBank (int pixelSize, int threads = kelvane::renderThreadCount());
 
     size_t memoryBytes() const;
 

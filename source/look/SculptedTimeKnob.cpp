@@ -250,14 +250,14 @@ juce::Image SculptedTimeKnob::renderFrame (const Relief& relief, int size, int f
     return image;
 }
 
-SculptedTimeKnob::SculptedTimeKnob (int size, int threads)
-    : SculptedTimeKnob (std::make_shared<const Relief> (threads), std::clamp (size, 64, 384))
+SculptedTimeKnob::SculptedTimeKnob (int pixelSize, int threads)
+    : SculptedTimeKnob (std::make_shared<const Relief> (threads), std::clamp (pixelSize, 64, 384))
 {
 }
 
 // The frames' colour is (0.94, 1, 0.995) times one grey level.
-SculptedTimeKnob::SculptedTimeKnob (std::shared_ptr<const Relief> relief, int size)
-    : KnobFrames (size, [relief, size] (int f) { return renderFrame (*relief, size, f); }, kelvane::tintedGreyCodec (0.94f, 0.995f))
+SculptedTimeKnob::SculptedTimeKnob (std::shared_ptr<const Relief> relief, int pixelSize)
+    : KnobFrames (pixelSize, [relief, pixelSize] (int f) { return renderFrame (*relief, pixelSize, f); }, kelvane::tintedGreyCodec (0.94f, 0.995f))
 {
 }
 

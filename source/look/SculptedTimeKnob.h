@@ -19,7 +19,7 @@ namespace skin::graphite
 class SculptedTimeKnob : public kelvane::KnobFrames
 {
 public:
-    explicit SculptedTimeKnob (int size, int threads = kelvane::renderThreadCount());
+    explicit SculptedTimeKnob (int pixelSize, int threads = kelvane::renderThreadCount());
 
     size_t memoryBytes() const;
 
@@ -62,7 +62,7 @@ public:
     static juce::Image renderFrame (const Relief&, int size, int frame);
 
 private:
-    SculptedTimeKnob (std::shared_ptr<const Relief>, int size);
+    SculptedTimeKnob (std::shared_ptr<const Relief>, int pixelSize);
 };
 } // namespace skin::graphite
 

@@ -18,12 +18,12 @@ namespace detail
 constexpr double factorial (int n) noexcept { return n <= 1 ? 1.0 : n * factorial (n - 1); }
 
 // The series whose coefficient i is sign^i / (first + i step)!.
-template <int count>
+template <size_t count>
 constexpr std::array<double, count> series (int first, int step, double sign) noexcept
 {
     std::array<double, count> c {};
-    for (int i = 0; i < count; ++i)
-        c[(size_t) i] = (i % 2 == 1 ? sign : 1.0) / factorial (first + i * step);
+    for (size_t i = 0; i < count; ++i)
+        c[i] = (i % 2 == 1 ? sign : 1.0) / factorial (first + (int) i * step);
     return c;
 }
 

@@ -121,9 +121,9 @@ std::pair<float, float> LockEcho::processSounding (float inL, float inR, float l
             pos += lineSamples;
         const int i0 = (int) pos;
         const int i1 = i0 == lineSamples - 1 ? 0 : i0 + 1;
-        const double s0 = lines[c][i0];
+        const double s0 = lines[c][(size_t) i0];
         // filled is whole, so this is filled >= ceil (mc)
-        tap[c] = (double) filled >= mc ? s0 + ((double) lines[c][i1] - s0) * (pos - i0) : 0.0;
+        tap[c] = (double) filled >= mc ? s0 + ((double) lines[c][(size_t) i1] - s0) * (pos - i0) : 0.0;
 
         damped[c] += (tap[c] - damped[c]) * damping;
         if (! std::isfinite (tap[c]) || ! std::isfinite (damped[c]))
@@ -139,8 +139,8 @@ std::pair<float, float> LockEcho::processSounding (float inL, float inR, float l
     const double left = finiteOrZero (inL);
     const double right = finiteOrZero (inR);
 
-    lines[0][writeIndex] = (float) (Maths::tanh (((1.0 - k) * g * left + 0.8 * damped[1]) * 2.0) * 0.5);
-    lines[1][writeIndex] = (float) (Maths::tanh (((k + 0.28) * g * right + 0.8 * damped[0]) * 2.0) * 0.5);
+    lines[0][(size_t) writeIndex] = (float) (Maths::tanh (((1.0 - k) * g * left + 0.8 * damped[1]) * 2.0) * 0.5);
+    lines[1][(size_t) writeIndex] = (float) (Maths::tanh (((k + 0.28) * g * right + 0.8 * damped[0]) * 2.0) * 0.5);
 
     writeIndex = writeIndex == lineSamples - 1 ? 0 : writeIndex + 1;
     filled = std::min (filled + 1, lineSamples);
