@@ -327,7 +327,11 @@ TEST (FastEngine, RendersWhatTheEngineRenderedBefore)
 // the engine with the standard library's functions, across long sessions with
 // everything automated. Above full scale (the output gain and a resonant filter
 // reach levels of ten and more) the bound is -100 dB of the level: a float there
-// steps by 1e-6 itself.
+// steps by 1e-6 itself. The level is the output's recent peak, not the sample's
+// own magnitude: the two engines' filters differ where the library's float
+// tangent is a step off the rounded one (in up to 4% of cutoffs; ours is the
+// rounded one), and a resonant filter carries that step of its loud state
+// through the quiet samples of a zero crossing as well.
 TEST (FastEngine, NullsAgainstTheExactMaths)
 {
     constexpr double tolerance = 1.0e-5;
@@ -346,24 +350,26 @@ TEST (FastEngine, NullsAgainstTheExactMaths)
         const auto fast = engineFor (layout, false);
         const auto exact = engineFor (layout, true);
         std::string failure;
-        double worst = 0.0;
+        double worst = 0.0, worstOfLevel = 0.0, level = 0.0;
         RandomSession (seed, { fast.get(), exact.get() })
             .play (minutes > 0 || only >= 0 ? 2000000 : 400000,
                    [&] (int frame, const std::vector<juce::AudioBuffer<float>>& out)
                    {
-                       for (int c = 0; c < layout.channels; ++c)
-                           for (int t = 0; t < out[0].getNumSamples(); ++t)
+                       for (int t = 0; t < out[0].getNumSamples(); ++t)
+                           for (int c = 0; c < layout.channels; ++c)
                            {
                                const auto exactSample = (double) out[1].getSample (c, t);
                                const auto apart = std::abs ((double) out[0].getSample (c, t) - exactSample);
                                worst = std::max (worst, apart);
-                               if (! (apart <= tolerance * std::max (1.0, std::abs (exactSample))))
+                               level = std::max (level * 0.99999, std::abs (exactSample));
+                               worstOfLevel = std::max (worstOfLevel, apart / std::max (1.0, level));
+                               if (! (apart <= tolerance * std::max (1.0, level)))
                                {
                                    std::ostringstream s;
                                    s.precision (9);
                                    s << "seed " << seed << ", frame " << frame + t << ", channel " << c << ": "
                                      << out[0].getSample (c, t) << " against " << out[1].getSample (c, t) << ", apart by "
-                                     << apart;
+                                     << apart << " at a level of " << level;
                                    failure = s.str();
                                    return false;
                                }
@@ -373,7 +379,8 @@ TEST (FastEngine, NullsAgainstTheExactMaths)
         ++played;
         ASSERT_TRUE (failure.empty()) << failure;
         if (minutes > 0 || only >= 0)
-            std::cout << "[ null ] seed " << seed << ": at most " << worst << " apart" << std::endl;
+            std::cout << "[ null ] seed " << seed << ": at most " << worst << " apart, " << worstOfLevel << " of the level"
+                      << std::endl;
     }
     std::cout << "[ null ] " << played << " sessions" << std::endl;
 }
