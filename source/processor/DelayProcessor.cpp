@@ -61,6 +61,24 @@ double inputGainFor (float inGainDb, bool bypassed)
     return std::pow (10.0, (double) dB / 20.0);
 }
 
+// Both channels' filter state and samples side by side, the left in lane 0 and
+// the right in lane 1, so one vector operation steps the two filters together.
+using ChannelPair = float __attribute__ ((vector_size (16)));
+
+// A filter whose step left anything not finite starts again from rest, as the
+// frame loop's does. The branch is almost never taken, which keeps the check
+// off the recursion's chain of dependent operations.
+forcedinline void restartBlownUp (ChannelPair y, ChannelPair& ic1, ChannelPair& ic2) noexcept
+{
+    // x - x is 0 for every finite x and not a number otherwise.
+    const auto finite = (y - y) + (ic1 - ic1) + (ic2 - ic2) == 0.0f;
+    if ((finite[0] & finite[1]) == 0)
+    {
+        ic1 = finite ? ic1 : ChannelPair {};
+        ic2 = finite ? ic2 : ChannelPair {};
+    }
+}
+
 void raisePeak (std::atomic<float>& peak, float magnitude) noexcept
 {
     if (magnitude > peak.load (std::memory_order_relaxed))
@@ -491,7 +509,9 @@ void DelayProcessor::publishSnapshot()
         float peak = 0.0f;
         for (int k = lo; k < hi; k += stride)
         {
-            const auto i = (start + k) % bufferLength;
+            // start and k are each below the line's length
+            auto i = start + k;
+            i -= i >= bufferLength ? bufferLength : 0;
             peak = std::max ({ peak, std::abs (left[i]), std::abs (right[i]) });
         }
         snapshot.peaks[(size_t) b] = peak;
@@ -691,6 +711,7 @@ DelayProcessor::FrameResults DelayProcessor::processSteadyFrames (juce::AudioBuf
     constexpr float duckGain = 1.0f;
 
     auto run = runningState();
+    ChannelPair ic1 { run.ic1[0], run.ic1[n - 1] }, ic2 { run.ic2[0], run.ic2[n - 1] };
     const auto numSamples = main.getNumSamples();
     const auto length = bufferLength;
     float* const x[2] = { main.getWritePointer (0), main.getWritePointer (n > 1 ? 1 : 0) };
@@ -698,7 +719,8 @@ DelayProcessor::FrameResults DelayProcessor::processSteadyFrames (juce::AudioBuf
 
     // Block-local copies of the input keep the compiler's aliasing checks between
     // the input and the four lines few enough for it to vectorise the writes.
-    float input[2][maxStretch], loopTaps[2][maxStretch], delayTaps[2][maxStretch], mixed[2][maxStretch];
+    float input[2][maxStretch], loopTaps[2][maxStretch], delayTaps[2][maxStretch], mixed[2][maxStretch],
+        filtered[2][maxStretch];
     for (int start = 0; start < numSamples;)
     {
         const auto count = std::min ({ longestRun, numSamples - start, length - run.position });
@@ -725,13 +747,18 @@ DelayProcessor::FrameResults DelayProcessor::processSteadyFrames (juce::AudioBuf
 
         for (int i = 0; i < count; ++i)
         {
-            const auto t = start + i;
             const float in[2] = { input[0][i], input[1][i] };
-            run.envelope = detector.follow (run.envelope, t, in);
+            run.envelope = detector.follow (run.envelope, start + i, in);
             run.phase = advancePhase (run.phase, phaseIncrement);
-            for (int c = 0; c < n; ++c)
-                x[c][t] = filterAndBypass (mixed[c][i], in[c], run.ic1[c], run.ic2[c], filter, output);
+            const auto y = filterStep (ChannelPair { mixed[0][i], mixed[n - 1][i] }, ic1, ic2, filter, output);
+            restartBlownUp (y, ic1, ic2);
+            filtered[0][i] = y[0];
+            filtered[1][i] = y[1];
         }
+
+        for (int c = 0; c < n; ++c)
+            for (int i = 0; i < count; ++i)
+                x[c][start + i] = bypassOutput (filtered[c][i], input[c][i], output);
 
         start += count;
         run.position += count;
@@ -739,6 +766,11 @@ DelayProcessor::FrameResults DelayProcessor::processSteadyFrames (juce::AudioBuf
             run.position = 0;
     }
 
+    for (int c = 0; c < n; ++c)
+    {
+        run.ic1[c] = ic1[c];
+        run.ic2[c] = ic2[c];
+    }
     keepRunningState (run);
     effectiveLoopSamples = frame.loopLength;
 

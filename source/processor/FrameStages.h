@@ -264,25 +264,38 @@ struct OutputStage
     float hpWeight, lpWeight, notchWeight, outGain, bypassMix;
 };
 
+// One step of the filter, output gain applied, for one channel's mixed sample
+// or, in a vector of floats, for both channels at once: the same operations in
+// the same order either way, so the two give the same bits.
+template <typename Value>
+forcedinline Value filterStep (Value v, Value& ic1, Value& ic2, const FilterCoefficients& f, const OutputStage& o) noexcept
+{
+    const Value ve = v - ic2;
+    const Value bp = f.a1 * ic1 + f.a2 * ve;
+    const Value lp = ic2 + f.a2 * ic1 + f.a3 * ve;
+    ic1 = 2.0f * bp - ic1;
+    ic2 = 2.0f * lp - ic2;
+    const Value notch = v - f.k * bp;
+    const Value high = notch - lp;
+    return (high * o.hpWeight + lp * o.lpWeight + notch * o.notchWeight) * o.outGain;
+}
+
+// The bypass crossfade between the filtered sample and the input: the sample the host gets.
+inline float bypassOutput (float y, float in, const OutputStage& o) noexcept
+{
+    const auto out = o.bypassMix == 1.0f ? in : y + (in - y) * o.bypassMix;
+    return finiteOrZero (out);
+}
+
 // Filters one channel's mixed sample, applies the output gain and the bypass
 // crossfade, and returns the sample the host gets.
 inline float filterAndBypass (float v, float in, float& ic1, float& ic2, const FilterCoefficients& f,
                               const OutputStage& o) noexcept
 {
-    const auto ve = v - ic2;
-    const auto bp = f.a1 * ic1 + f.a2 * ve;
-    const auto lp = ic2 + f.a2 * ic1 + f.a3 * ve;
-    ic1 = 2.0f * bp - ic1;
-    ic2 = 2.0f * lp - ic2;
-    const auto notch = v - f.k * bp;
-    const auto high = notch - lp;
-
-    const auto y = (high * o.hpWeight + lp * o.lpWeight + notch * o.notchWeight) * o.outGain;
+    const auto y = filterStep (v, ic1, ic2, f, o);
     const bool blownUp = ! std::isfinite (y) || ! std::isfinite (ic1) || ! std::isfinite (ic2);
     ic1 = blownUp ? 0.0f : ic1;
     ic2 = blownUp ? 0.0f : ic2;
-
-    const auto out = o.bypassMix == 1.0f ? in : y + (in - y) * o.bypassMix;
-    return finiteOrZero (out);
+    return bypassOutput (y, in, o);
 }
 } // namespace kelvane::frame
