@@ -698,6 +698,39 @@ TEST (DisplayFeed, PublishedAtPreparationAndBlockEnd)
     EXPECT_EQ (p.publishedLockMix.load(), 1.0f);
 }
 
+// The snapshot shows one whole loop length of the loop line, which stands still
+// for a loop length at a time; what it shows must still be what the line holds
+// when the window moves on, and when the write position comes round into the
+// window of a loop longer than half the line. With the lock off and no feedback
+// the loop line holds the input.
+TEST (DisplayFeed, SnapshotShowsWhatTheLineHoldsNow)
+{
+    constexpr int loop = 144000, lineLength = 192002; // 3 s at 48 kHz; the line holds 4 s
+    auto h = engine ({ { ids::sync, 0 }, { ids::delayMs, 3000 }, { ids::feedback, 0 } });
+    auto& p = *h->processor;
+    const auto peaks = [&] (int fromBin, int toBin)
+    {
+        const auto& bins = p.readLatestSnapshot().peaks;
+        return std::pair { *std::min_element (bins.begin() + fromBin, bins.begin() + toBin),
+                           *std::max_element (bins.begin() + fromBin, bins.begin() + toBin) };
+    };
+
+    // Noise up to frame 300000, then silence up to 400000. The window is frames
+    // 144000 to 288000, all noise, but from frame 336002 on the writes overwrite
+    // its oldest part: by 400000 its first 63998 frames, 101 bins, are silent.
+    h->run (ProcessorHarness::noise (2, 300000, 0.5f));
+    h->run (silence (400000 - 300000));
+    ASSERT_EQ (p.readLatestSnapshot().windowSamples, loop);
+    EXPECT_EQ (peaks (0, 99).second, 0.0f);
+    EXPECT_GT (peaks (103, BufferSnapshot::numBins).first, 0.1f);
+
+    // A loop length later the window is frames 288000 to 432000: 12000 frames, 19 bins, of noise.
+    h->run (silence (3 * loop + 2000 - 400000));
+    EXPECT_GT (peaks (0, 18).first, 0.1f);
+    EXPECT_EQ (peaks (20, BufferSnapshot::numBins).second, 0.0f);
+    static_assert (2 * loop > lineLength, "the window must reach back past the line's length");
+}
+
 //==============================================================================
 TEST (Numerics, MaximumFeedbackWithSaturationStaysFiniteAt192kHz)
 {

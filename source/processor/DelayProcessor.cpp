@@ -315,6 +315,7 @@ void DelayProcessor::prepareToPlay (double sampleRate, int)
     bufferLength = newLength;
     writePosition %= newLength;
     snapshotCountdown = 0;
+    windowStart = -1; // the lines may have been cleared or resampled
     for (int c = 0; c < 2; ++c)
     {
         inputPeak[c].store (0.0f);
@@ -497,6 +498,20 @@ void DelayProcessor::publishSnapshot()
     while (start < 0)
         start += bufferLength;
 
+    // The window holds whole loop lengths already written, so it stays where it
+    // is for a loop length at a time, and the line is written only at the write
+    // position: until that comes round to the window's oldest sample, len +
+    // phase behind it, the window's samples are the ones measured last time.
+    const bool unwritten = start == windowStart && len == windowLength && len + snapshot.phase <= bufferLength;
+    if (! unwritten)
+        measureWindowPeaks (start, len);
+    snapshot.peaks = windowPeaks;
+
+    writeSlot = readySlot.exchange (writeSlot + 4) & 3;
+}
+
+void DelayProcessor::measureWindowPeaks (int start, int len)
+{
     const auto* left = loopLine.getReadPointer (0);
     const auto* right = loopLine.getReadPointer (1);
     for (int b = 0; b < BufferSnapshot::numBins; ++b)
@@ -514,10 +529,10 @@ void DelayProcessor::publishSnapshot()
             i -= i >= bufferLength ? bufferLength : 0;
             peak = std::max ({ peak, std::abs (left[i]), std::abs (right[i]) });
         }
-        snapshot.peaks[(size_t) b] = peak;
+        windowPeaks[(size_t) b] = peak;
     }
-
-    writeSlot = readySlot.exchange (writeSlot + 4) & 3;
+    windowStart = start;
+    windowLength = len;
 }
 
 const BufferSnapshot& DelayProcessor::readLatestSnapshot()

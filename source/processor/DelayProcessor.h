@@ -74,6 +74,11 @@ public:
 
 private:
     std::array<BufferSnapshot, 3> snapshots {};
+    // The peaks last measured and where in the loop line: a window whose
+    // samples no write has reached since gives the same peaks again.
+    std::array<float, BufferSnapshot::numBins> windowPeaks {};
+    int windowStart = -1;
+    int windowLength = 0;
     int writeSlot = 0;
     int readSlot = 1;
     std::atomic<int> readySlot { 2 };
@@ -222,6 +227,7 @@ private:
     kelvane::frame::DetectorSource detectorSource (juce::AudioBuffer<float>& buffer) const;
     static void publishPeaks (std::atomic<float>* peaks, const juce::AudioBuffer<float>& main, int numChannels);
     void publishSnapshot();
+    void measureWindowPeaks (int start, int len);
     FrameResults processFrames (juce::AudioBuffer<float>& main, const kelvane::frame::DetectorSource& detector, int n,
                                 bool lockOn, bool pingOn, bool jitterOn);
     template <typename Maths>
