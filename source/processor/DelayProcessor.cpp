@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <optional>
 #include <vector>
 
 namespace
@@ -741,10 +742,16 @@ DelayProcessor::FrameResults DelayProcessor::processSteadyFrames (juce::AudioBuf
         const auto count = std::min ({ longestRun, numSamples - start, length - run.position });
         for (int c = 0; c < 2; ++c)
             std::copy (x[c] + start, x[c] + start + count, input[c]);
+        // With the lock off the loop line is read at the delay, and the places are worked out once.
+        const StretchReads loopReads (run.position, frame.loopLength, length, count);
+        std::optional<StretchReads> delayReadsApart;
+        if (frame.delay != frame.loopLength)
+            delayReadsApart.emplace (run.position, frame.delay, length, count);
+        const auto& delayReads = delayReadsApart ? *delayReadsApart : loopReads;
         for (int c = 0; c < n; ++c)
         {
-            readLineStretch (loopTaps[c], lines.loop[c], run.position, frame.loopLength, length, count);
-            readLineStretch (delayTaps[c], lines.delay[c], run.position, frame.delay, length, count);
+            readLineStretch (loopTaps[c], lines.loop[c], loopReads);
+            readLineStretch (delayTaps[c], lines.delay[c], delayReads);
         }
 
         for (int i = 0; i < count; ++i)

@@ -173,40 +173,57 @@ inline int independentFrames (float distance) noexcept
     return std::max (1, (int) distance - 1);
 }
 
-// readLine for `count` consecutive frames from writePosition. When they read
-// consecutive samples (the usual case) each sample is guarded once, in a loop
-// the compiler can vectorise.
+// Where `count` consecutive frames from writePosition read a line at a
+// distance: the sample before each read and how far past it. Every line read
+// at the same distance reads at the same places.
 constexpr int maxStretch = 128;
 
-inline void readLineStretch (float* taps, const float* line, int writePosition, float distance, int length,
-                             int count) noexcept
+struct StretchReads
 {
+    int writePosition, count, length;
+    float distance;
+    bool consecutive;
     int first[maxStretch];
     float frac[maxStretch];
-    for (int t = 0; t < count; ++t)
-    {
-        const auto behind = (float) (writePosition + t) - distance;
-        const auto wrapped = behind + (float) length;
-        const auto pos = behind < 0.0f ? wrapped : behind;
-        first[t] = (int) pos;
-        frac[t] = pos - (float) first[t];
-    }
 
-    int gaps = 0;
-    for (int t = 0; t < count; ++t)
-        gaps += first[t] - t != first[0] ? 1 : 0;
-    if (gaps != 0 || first[count - 1] + 1 >= length)
+    StretchReads (int position, float distanceBehind, int lineLength, int frames) noexcept
+        : writePosition (position), count (frames), length (lineLength), distance (distanceBehind)
     {
         for (int t = 0; t < count; ++t)
-            taps[t] = readLine (line, writePosition + t, distance, length);
+        {
+            const auto behind = (float) (writePosition + t) - distance;
+            const auto wrapped = behind + (float) length;
+            const auto pos = behind < 0.0f ? wrapped : behind;
+            first[t] = (int) pos;
+            frac[t] = pos - (float) first[t];
+        }
+
+        int gaps = 0;
+        for (int t = 0; t < count; ++t)
+            gaps += first[t] - t != first[0] ? 1 : 0;
+        consecutive = gaps == 0 && first[count - 1] + 1 < length;
+    }
+};
+
+// readLine for every frame of a stretch. When they read consecutive samples
+// (the usual case) each sample is guarded once, in a loop the compiler can
+// vectorise.
+inline void readLineStretch (float* taps, const float* line, const StretchReads& reads) noexcept
+{
+    const auto count = reads.count;
+    if (! reads.consecutive)
+    {
+        for (int t = 0; t < count; ++t)
+            taps[t] = readLine (line, reads.writePosition + t, reads.distance, reads.length);
         return;
     }
 
     float guarded[maxStretch + 1];
+    const auto* from = line + reads.first[0];
     for (int k = 0; k <= count; ++k)
-        guarded[k] = finiteOrZero (line[first[0] + k]);
+        guarded[k] = finiteOrZero (from[k]);
     for (int t = 0; t < count; ++t)
-        taps[t] = guarded[t] + (guarded[t + 1] - guarded[t]) * frac[t];
+        taps[t] = guarded[t] + (guarded[t + 1] - guarded[t]) * reads.frac[t];
 }
 
 // The wet signal: the (ducked) locked loop and the live delay, then width.
