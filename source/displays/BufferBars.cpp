@@ -43,6 +43,17 @@ namespace
         return { pixel, (int) (steps - (long) pixel * phases) };
     }
 
+    // Blends a colour over a pixel it covers by coverage out of 255, as the renderer blends a filled shape.
+    void blendCovered (juce::PixelARGB& pixel, juce::PixelARGB colour, int coverage)
+    {
+        if (colour.getAlpha() == 0 || coverage <= 0)
+            return;
+        if (coverage >= 255)
+            pixel.blend (colour);
+        else
+            pixel.blend (colour, (juce::uint32) coverage);
+    }
+
     void fill (juce::Graphics& g, const BufferBars::Fill& f)
     {
         g.setColour (f.colour);
@@ -178,34 +189,60 @@ void BufferBars::addBar (juce::Range<int> columns, float x, float cy, float hh, 
     const int bottomStart = bottom.pixel - bottomEnd.rows + 1;
     const int sidesRow = topEnd.rows - 1;
 
+    // Only the shapes that show: without the playhead's light the halos are clear.
     std::array<juce::PixelARGB, 4> colours;
+    juce::Array<int, juce::DummyCriticalSection, 4> shown;
     for (size_t k = 0; k < fills.size(); ++k)
+    {
         colours[k] = fills[k].colour.getPixelARGB();
+        if (colours[k].getAlpha() > 0)
+            shown.add ((int) k);
+    }
 
     const juce::Image::BitmapData target (picture, juce::Image::BitmapData::readWrite);
     const int firstColumn = std::max (columns.getStart(), left.pixel);
     const int endColumn = std::min (columns.getEnd(), left.pixel + topEnd.columns);
+    if (firstColumn >= endColumn)
+        return;
+
+    // Between the ends every row is the same: the four shapes over a pixel blend there as one colour.
+    std::array<juce::PixelARGB, 32> sidesColour {};
+    const int width = std::min (endColumn - firstColumn, (int) sidesColour.size());
+    for (int column = 0; column < width; ++column)
+        for (const auto k : shown)
+            blendCovered (sidesColour[(size_t) column], colours[(size_t) k], topEnd.row (k, sidesRow)[column + firstColumn - left.pixel]);
+
+    const int firstRow = std::max (0, top.pixel);
     const int lastRow = std::min (picture.getHeight() - 1, bottom.pixel);
-    for (int y = std::max (0, top.pixel); y <= lastRow; ++y)
+    for (int y = firstRow; y <= lastRow; ++y)
     {
         auto* pixel = reinterpret_cast<juce::PixelARGB*> (target.getPixelPointer (firstColumn, y));
-        for (int column = firstColumn; column < endColumn; ++column, ++pixel)
+        const bool inTopEnd = y - top.pixel < topEnd.rows;
+        const bool inBottomEnd = y >= bottomStart;
+        if (! inTopEnd && ! inBottomEnd && endColumn - firstColumn == width)
         {
-            const int c = column - left.pixel;
-            for (int k = 0; k < 4; ++k)
-            {
-                if (colours[(size_t) k].getAlpha() == 0)
-                    continue;
-                const int sides = topEnd.at (k, sidesRow, c);
-                const int fromTop = y - top.pixel < topEnd.rows ? topEnd.at (k, y - top.pixel, c) : sides;
-                const int fromBottom = y >= bottomStart ? bottomEnd.at (k, y - bottomStart, c) : sides;
-                const int covered = juce::jlimit (0, 255, fromTop + fromBottom - sides);
-                if (covered >= 255)
-                    pixel->blend (colours[(size_t) k]);
-                else if (covered > 0)
-                    pixel->blend (colours[(size_t) k], (juce::uint32) covered);
-            }
+            for (int column = 0; column < width; ++column, ++pixel)
+                if (sidesColour[(size_t) column].getAlpha() > 0)
+                    pixel->blend (sidesColour[(size_t) column]);
+            continue;
         }
+        // In an end's rows a shape covers what that end covers; where both ends share rows, see above.
+        std::array<const juce::uint8*, 4> fromTop {}, fromBottom {}, sides {};
+        for (const auto k : shown)
+        {
+            sides[(size_t) k] = topEnd.row (k, sidesRow);
+            fromTop[(size_t) k] = inTopEnd ? topEnd.row (k, y - top.pixel) : sides[(size_t) k];
+            fromBottom[(size_t) k] = inBottomEnd ? bottomEnd.row (k, y - bottomStart) : sides[(size_t) k];
+        }
+        for (int c = firstColumn - left.pixel; c < endColumn - left.pixel; ++c, ++pixel)
+            for (const auto k : shown)
+            {
+                const auto i = (size_t) k;
+                const int covered = inTopEnd && inBottomEnd ? fromTop[i][c] + fromBottom[i][c] - sides[i][c]
+                                    : inTopEnd              ? fromTop[i][c]
+                                                            : fromBottom[i][c];
+                blendCovered (*pixel, colours[i], covered);
+            }
     }
 }
 

@@ -59,7 +59,7 @@ private:
     {
         int rows = 0, columns = 0;
         std::array<std::vector<juce::uint8>, 4> shapes;
-        juce::uint8 at (int shape, int row, int column) const { return shapes[(size_t) shape][(size_t) (row * columns + column)]; }
+        const juce::uint8* row (int shape, int y) const { return shapes[(size_t) shape].data() + y * columns; }
     };
 
     const EndCoverage& endCoverage (bool bottom, int columnPhase, int rowPhase);
