@@ -276,11 +276,17 @@ void BufferVisualizer::paint (juce::Graphics& g)
     if (! sameReading (r, shownReading) || readout != shownReadout)
         overLayer.markStale();
 
-    underLayer.draw (g, *this, [this, &l] (juce::Graphics& layer, const PixelGrid&)
     {
-        drawDisplayBackground (layer, getLocalBounds().toFloat(), frameCorner);
-        paintGrid (layer, l);
-    });
+        // Where bars are drawn, the plot's picture carries the background with them.
+        const juce::Graphics::ScopedSaveState state (g);
+        if (snapshot.windowSamples >= 1)
+            g.excludeClipRegion ({ plotLeft, plotTop, std::max (0, l.plotWidth), std::max (0, l.plotHeight) });
+        underLayer.draw (g, *this, [this, &l] (juce::Graphics& layer, const PixelGrid&)
+        {
+            drawDisplayBackground (layer, getLocalBounds().toFloat(), frameCorner);
+            paintGrid (layer, l);
+        });
+    }
 
     shownBars.resize ((size_t) std::max (0, l.plotWidth / 2 + 1));
     const bool showing = snapshot.windowSamples >= 1 ? paintBars (g, l, r, snapshot) : false;
