@@ -405,3 +405,55 @@ TEST (BufferVisualizer, RepaintsItselfOnTheVerticalBlankWhileOnScreen)
     EXPECT_GT (onScreen, 10) << "about 30 frames expected in half a second";
     EXPECT_LE (paints - onScreen, 1) << "nothing repaints once off screen";
 }
+
+// The bars and the playhead are blended from coverage kept per sub-pixel position, not filled shape by
+// shape each frame; the display must look as it did when each bar was four filled paths. The pictures in
+// tests/data were painted that way, at the editor's scales, with the display off the pixel grid, loud,
+// nearly silent and middling stretches in the window, the playhead sweeping, the lock off and on.
+TEST (BufferVisualizer, DrawsTheBarsAsTheyLookedPathByPath)
+{
+    for (const bool lockOn : { false, true })
+        for (const auto scale : { 1.2f, 2.4f })
+        {
+            Display d;
+            for (int turn = 0; turn < 2; ++turn)
+                for (const auto& [level, seed] : { std::pair { 0.8f, 1 }, { 0.002f, 2 }, { 0.02f, 3 }, { 0.3f, 4 }, { 0.8f, 5 } })
+                    d.harness.run (ProcessorHarness::noise (2, 3600, level, seed));
+            if (lockOn)
+            {
+                d.harness.set (ids::lock, 1.0f);
+                d.harness.run (ProcessorHarness::noise (2, 43200, 0.1f, 6));
+            }
+            juce::Component parent;
+            parent.setBounds (0, 0, 480, 114);
+            parent.addAndMakeVisible (d.display);
+            d.display.setTopLeftPosition (3, 2);   // a fraction of a pixel off the grid at both scales
+
+            juce::Image picture (juce::Image::ARGB, juce::roundToInt (480 * scale), juce::roundToInt (114 * scale), true);
+            {
+                juce::Graphics g (picture);
+                g.addTransform (juce::AffineTransform::scale (scale));
+                parent.paintEntireComponent (g, false);
+            }
+            const auto name = juce::String ("buffer-bars-") + (lockOn ? "locked-" : "live-") + juce::String (juce::roundToInt (scale * 10)) + ".png";
+            const auto before = juce::ImageFileFormat::loadFrom (juce::File (KELVANE_SOURCE_DIR).getChildFile ("tests/data").getChildFile (name));
+            ASSERT_EQ (before.getBounds(), picture.getBounds()) << name;
+
+            // Ends placed to a thirty-second of a pixel move an edge's pixel by a few colour steps at most;
+            // over the whole picture the two differ by well under a step on average.
+            int most = 0;
+            double sum = 0.0;
+            for (int y = 0; y < picture.getHeight(); ++y)
+                for (int x = 0; x < picture.getWidth(); ++x)
+                {
+                    const auto p = picture.getPixelAt (x, y), q = before.getPixelAt (x, y);
+                    for (const auto difference : { p.getRed() - q.getRed(), p.getGreen() - q.getGreen(), p.getBlue() - q.getBlue() })
+                    {
+                        most = std::max (most, std::abs (difference));
+                        sum += std::abs (difference);
+                    }
+                }
+            EXPECT_LE (most, 8) << name;
+            EXPECT_LT (sum / (3.0 * picture.getWidth() * picture.getHeight()), 0.3) << name;
+        }
+}

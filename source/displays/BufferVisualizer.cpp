@@ -19,7 +19,6 @@ namespace
     constexpr int plotTop = 24;
 
     const juce::Colour barGrey { 0xff9ba1a6 };
-    const juce::Colour hotCore { 0xffffdf9e };
 
     // How strongly a bar at horizontal distance d from the playhead lights
     // up: a Gaussian spot at the playhead and a trail fading out behind it.
@@ -277,11 +276,17 @@ void BufferVisualizer::paint (juce::Graphics& g)
     if (! sameReading (r, shownReading) || readout != shownReadout)
         overLayer.markStale();
 
-    underLayer.draw (g, *this, [this, &l] (juce::Graphics& layer, const PixelGrid&)
     {
-        drawDisplayBackground (layer, getLocalBounds().toFloat(), frameCorner);
-        paintGrid (layer, l);
-    });
+        // Where bars are drawn, the plot's picture carries the background with them.
+        const juce::Graphics::ScopedSaveState state (g);
+        if (snapshot.windowSamples >= 1)
+            g.excludeClipRegion ({ plotLeft, plotTop, std::max (0, l.plotWidth), std::max (0, l.plotHeight) });
+        underLayer.draw (g, *this, [this, &l] (juce::Graphics& layer, const PixelGrid&)
+        {
+            drawDisplayBackground (layer, getLocalBounds().toFloat(), frameCorner);
+            paintGrid (layer, l);
+        });
+    }
 
     shownBars.resize ((size_t) std::max (0, l.plotWidth / 2 + 1));
     const bool showing = snapshot.windowSamples >= 1 ? paintBars (g, l, r, snapshot) : false;
@@ -338,33 +343,46 @@ bool BufferVisualizer::paintBars (juce::Graphics& g, const Layout& l, const Read
     const auto base = barGrey.withAlpha (0.55f).interpolatedWith (palette::accent.withAlpha (0.65f), r.lockMix);
     const bool playheadOn = r.playing && ! r.bypassed;
     const auto playX = (float) snapshot.phase / (float) snapshot.windowSamples * (float) l.plotWidth;
-
-    const juce::Graphics::ScopedSaveState state (g);
-    g.reduceClipRegion (plotLeft, plotTop, std::max (0, l.plotWidth), std::max (0, l.plotHeight));
-
-    // The renderer sizes the coverage table of every shape to the clip's bounds: each bar and the
-    // playhead draw inside their own extent, which keeps the tables small.
-    for (int j = 0; j < l.plotWidth; j += 2)
-    {
-        const auto shape = barShape (l, j, bars[(size_t) (j / 2)], playX, playheadOn);
-        const auto extent = barExtent (l, j, j).getIntersection (juce::Rectangle<float> (0.0f, (float) l.centreY - shape.halfHeight - 4.0f,
-                                                                                            (float) l.w, 2.0f * shape.halfHeight + 8.0f)
-                                                                     .getSmallestIntegerContainer());
-        if (! g.clipRegionIntersects (extent))
-            continue;
-        const juce::Graphics::ScopedSaveState barState (g);
-        g.reduceClipRegion (extent);
-        paintBar (g, l, j, shape, base, r.lockMix);
-        shownBars[(size_t) (j / 2)] = markOf (shape);
-    }
-
     const auto playheadX = playheadOn && showing ? playX : -1.0f;
-    if (playheadX >= 0.0f)
+
+    const bool fresh = plot.prepare ({ pixelScale, subPixelOffset (*this, pixelScale) },
+                                     { plotLeft, plotTop, std::max (0, l.plotWidth), std::max (0, l.plotHeight) });
+    // The picture's columns under the bars and the playhead that the repaint covers are drawn again,
+    // all of them when the picture is new.
+    juce::SparseSet<int> columns;
+    const auto addColumns = [this, &columns] (juce::Rectangle<int> extent)
     {
-        const juce::Graphics::ScopedSaveState playheadState (g);
-        g.reduceClipRegion (playheadExtent (l, playheadX));
-        paintPlayhead (g, l, playheadX + (float) plotLeft);
+        const auto range = plot.columnsOf ((float) extent.getX(), (float) extent.getRight());
+        if (! range.isEmpty())
+            columns.addRange (range);
+    };
+    for (int j = 0; j < l.plotWidth; j += 2)
+        if (fresh || g.clipRegionIntersects (barExtent (l, j, j)))
+        {
+            addColumns (barExtent (l, j, j));
+            shownBars[(size_t) (j / 2)] = markOf (barShape (l, j, bars[(size_t) (j / 2)], playX, playheadOn));
+        }
+    for (const auto x : { playheadX, shownPlayheadX })
+        if (x >= 0.0f && (fresh || g.clipRegionIntersects (playheadExtent (l, x))))
+            addColumns (playheadExtent (l, x));
+
+    for (int i = 0; i < columns.getNumRanges(); ++i)
+    {
+        const auto range = columns.getRange (i);
+        plot.clearColumns (range, underLayer.picture());
+        // Bars reach up to three units left and five right of their place.
+        for (int j = std::max (0, ((int) std::floor ((float) range.getStart() / pixelScale) - 8) & ~1); j < l.plotWidth; j += 2)
+        {
+            if (plot.columnsOf ((float) (j + plotLeft - 3), (float) (j + plotLeft + 5)).getStart() >= range.getEnd())
+                break;
+            const auto shape = barShape (l, j, bars[(size_t) (j / 2)], playX, playheadOn);
+            plot.addBar (range, (float) (j + plotLeft), (float) l.centreY, shape.halfHeight, shape.glow, base, r.lockMix);
+        }
+        if (playheadX >= 0.0f)
+            plot.addPlayhead (range, playheadX + (float) plotLeft);
     }
+    plot.draw (g);
+
     if (g.clipRegionIntersects (playheadExtent (l, playheadX >= 0.0f ? playheadX : shownPlayheadX)))
         shownPlayheadX = playheadX;
     return showing;
@@ -396,49 +414,6 @@ juce::Rectangle<int> BufferVisualizer::playheadExtent (const Layout& l, float pl
 {
     const auto x = playX + (float) plotLeft;
     return juce::Rectangle<int>::leftTopRightBottom ((int) std::floor (x - 3.0f), plotTop, (int) std::ceil (x + 3.0f), plotTop + l.plotHeight);
-}
-
-void BufferVisualizer::paintBar (juce::Graphics& g, const Layout& l, int j, BarShape shape, juce::Colour base, float lockMix)
-{
-    const auto x = (float) (j + plotLeft);
-    const auto cy = (float) l.centreY;
-    const auto hh = shape.halfHeight;
-    const auto glow = shape.glow;
-    const auto c = base.interpolatedWith (palette::accent.withAlpha (0.95f), glow);
-
-    if (glow > 0.005f)
-    {
-        g.setColour (palette::accent.withAlpha (0.045f * glow));
-        g.fillRoundedRectangle (x - 3.0f, cy - hh - 4.0f, 7.4f, 2.0f * hh + 8.0f, 3.5f);
-        g.setColour (palette::accent.withAlpha (0.11f * glow));
-        g.fillRoundedRectangle (x - 1.5f, cy - hh - 2.0f, 4.4f, 2.0f * hh + 4.0f, 2.0f);
-    }
-
-    g.setColour (c.withAlpha (0.06f + 0.16f * lockMix + 0.1f * glow));
-    g.fillRect (x - 1.0f, cy - hh - 1.5f, 3.4f, 2.0f * hh + 3.0f);
-
-    g.setColour (c.interpolatedWith (hotCore, 0.6f * glow * glow * glow));
-    g.fillRoundedRectangle (x, cy - hh, 1.4f, 2.0f * hh, 0.65f);
-}
-
-void BufferVisualizer::paintPlayhead (juce::Graphics& g, const Layout& l, float x)
-{
-    const auto top = (float) plotTop;
-    const auto bottom = (float) (l.h - 31);
-    const std::pair<float, juce::Colour> layers[] {
-        { 6.0f, palette::accent.withAlpha (0.065f) },
-        { 2.6f, palette::accent.withAlpha (0.18f) },
-        { 0.8f, hotCore.withAlpha (0.68f) },
-    };
-    for (const auto& [width, colour] : layers)
-    {
-        juce::ColourGradient fade (colour.withAlpha (0.0f), 0.0f, top, colour.withAlpha (0.0f), 0.0f, bottom, false);
-        fade.addColour (0.12, colour.withMultipliedAlpha (0.55f));
-        fade.addColour (0.5, colour);
-        fade.addColour (0.88, colour.withMultipliedAlpha (0.55f));
-        g.setGradientFill (fade);
-        g.fillRoundedRectangle (x - width / 2.0f, top, width, bottom - top, width / 2.0f);
-    }
 }
 
 void BufferVisualizer::paintCornerBrackets (juce::Graphics& g, const Layout& l, bool lockOn)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "displays/BufferBars.h"
 #include "look/PixelLayer.h"
 #include "processor/DisplayFeed.h"
 
@@ -103,6 +104,7 @@ private:
     float pixelScale = 1.0f;
     std::vector<float> nextBars;
     PixelLayer underLayer, overLayer;
+    BufferBars plot;
 
     float parameterValue (const char* id) const;
     Layout layout() const;
@@ -118,8 +120,6 @@ private:
     int playheadMark (float playX) const;
     static juce::Rectangle<int> barExtent (const Layout& l, int firstBar, int lastBar);
     static juce::Rectangle<int> playheadExtent (const Layout& l, float playX);
-    static void paintBar (juce::Graphics& g, const Layout& l, int j, BarShape shape, juce::Colour base, float lockMix);
-    static void paintPlayhead (juce::Graphics& g, const Layout& l, float x);
     static void paintCornerBrackets (juce::Graphics& g, const Layout& l, bool lockOn);
     void paintEmptyMessage (juce::Graphics& g, const Layout& l) const;
     void paintHeader (juce::Graphics& g) const;

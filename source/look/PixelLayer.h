@@ -31,6 +31,9 @@ public:
 
     void markStale() { stale = true; }
 
+    // The layer as last painted, on the device's pixels with the component's sub-pixel offset.
+    const juce::Image& picture() const { return image; }
+
 private:
     juce::Image image;
     float scale = 0.0f;

@@ -1,6 +1,6 @@
 // kelvane-host-load: what Kelvane costs a host while a song plays.
 //   kelvane-host-load [--plugin PATH] [--seconds N] [--runs N]
-// Loads the bundle through VST3 hosting as a DAW does, plays the demo's music
+// Loads the bundle (.vst3 or .lv2) through the framework's hosting as a DAW does, plays the demo's music
 // in a loop on a real-time audio thread, and measures the CPU time of each
 // thread (the host's message thread, which runs an open editor, and the
 // threads the plug-in started) with the editor closed, open at 594 x 548 and
@@ -93,14 +93,17 @@ private:
         sched_param realTime { sched_get_priority_min (SCHED_FIFO) + 10 };
         pthread_setschedparam (pthread_self(), SCHED_FIFO, &realTime);
 
-        juce::AudioBuffer<float> block (std::max (2, plugin.getTotalNumOutputChannels()), blockSize);
+        // Room for every input too: the LV2 bundle's sidechain inputs are required ports, left silent here.
+        juce::AudioBuffer<float> block (std::max ({ 2, plugin.getTotalNumInputChannels(), plugin.getTotalNumOutputChannels() }),
+                                        blockSize);
         juce::MidiBuffer midi;
         const auto period = std::chrono::duration<double> ((double) blockSize / sampleRate);
         auto deadline = std::chrono::steady_clock::now();
         int readPosition = 0;
         while (! stopping)
         {
-            for (int c = 0; c < block.getNumChannels(); ++c)
+            block.clear();
+            for (int c = 0; c < 2; ++c)
                 for (int i = 0; i < blockSize; ++i)
                     block.setSample (c, i, music.getSample (c % music.getNumChannels(), (readPosition + i) % music.getNumSamples()));
             readPosition = (readPosition + blockSize) % music.getNumSamples();
