@@ -181,7 +181,7 @@ void DualModeKnob::paint (juce::Graphics& g)
     const float angle = angleForNormalised (n);
 
     if (knobRenderer)
-        knobRenderer (g, square, angle);
+        knobRenderer (g, *this, square, angle);
 
     if (activeSyncMode())
     {

@@ -42,7 +42,7 @@ public:
 
     std::function<void (juce::RangedAudioParameter&)> onValueEdit;
     std::function<void()> onUserChange;
-    std::function<void (juce::Graphics&, juce::Rectangle<float> square, float angle)> knobRenderer;
+    std::function<void (juce::Graphics&, const juce::Component& knob, juce::Rectangle<float> square, float angle)> knobRenderer;
     std::function<void (juce::Graphics&, juce::Point<float> centre, float radius)> detentRenderer;
     // Screen pixels per unit of drag in the window size the knob was designed for.
     float handTravelScale = 1.0f;
