@@ -370,7 +370,8 @@ TEST_F (ControlTest, InputTrimFollowsInGainAndDrawsItsBarOnlyAwayFromZero)
 TEST (TimeKnobPainters, DrawTheKnobInsideItsSquareAndTheLitDetent)
 {
     const juce::Component knob;
-    const auto image = testimages::paint (120, 120, [&] (juce::Graphics& g) { drawTimeKnob (g, knob, { 10.0f, 10.0f, 100.0f, 100.0f }, 0.0f); });
+    const auto image = testimages::paint (120, 120, [&] (juce::Graphics& g) { drawTimeKnobGems (g, { 10.0f, 10.0f, 100.0f, 100.0f });
+                                                                               drawTimeKnob (g, knob, { 10.0f, 10.0f, 100.0f, 100.0f }, 0.0f); });
     const auto ink = testimages::inkBounds (image);
     EXPECT_TRUE (juce::Rectangle<int> (8, 8, 104, 104).contains (ink)) << ink.toString();
     EXPECT_EQ (image.getPixelAt (60, 60).getAlpha(), 255);

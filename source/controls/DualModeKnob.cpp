@@ -180,6 +180,8 @@ void DualModeKnob::paint (juce::Graphics& g)
     const float n = getNormalisedValue();
     const float angle = angleForNormalised (n);
 
+    if (stillRenderer)
+        stillLayer.draw (g, *this, [&] (juce::Graphics& layer, const PixelGrid&) { stillRenderer (layer, square); });
     if (knobRenderer)
         knobRenderer (g, *this, square, angle);
 

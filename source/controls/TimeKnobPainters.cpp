@@ -14,12 +14,16 @@ namespace
     constexpr float unlitGemScale = 0.054651f * 0.18f;
 } // namespace
 
-void drawTimeKnob (juce::Graphics& g, const juce::Component& knob, juce::Rectangle<float> square, float angle)
+void drawTimeKnobGems (juce::Graphics& g, juce::Rectangle<float> square)
 {
     const float size = square.getWidth();
     for (const auto& detent : DualModeKnob::detents)
         drawGemLamp (g, { square.getX() + size * detent.x, square.getY() + size * detent.y }, size * unlitGemScale, 0.0f, false, gemAmber);
+}
 
+void drawTimeKnob (juce::Graphics& g, const juce::Component& knob, juce::Rectangle<float> square, float angle)
+{
+    const float size = square.getWidth();
     const juce::Graphics::ScopedSaveState state (g);
     g.setOpacity (1.0f);
     const auto grid = PixelGrid::of (g, knob);

@@ -82,9 +82,7 @@ juce::Image KnobFrames::frameAtPixels (int index, int pixels) const
             return it->image;
         }
 
-    const auto frame = unpacked (index);
-    auto copy = pixels < size ? areaAveraged (frame, pixels, pixels)
-                              : frame.rescaled (pixels, pixels, juce::Graphics::highResamplingQuality);
+    auto copy = resizedTo (unpacked (index), pixels, pixels);
     copies.push_front ({ index, pixels, copy });
     copyBytes += pictureBytes (copy);
     while (copyBytes > copyBudget && copies.size() > 1)

@@ -35,9 +35,8 @@ public:
     juce::Image getFrame (int index) const;
 
     // The frame `pixels` device pixels across, so that it is drawn without
-    // resampling: the rendered frame at its own size, else a copy made from it
-    // (area-averaged when smaller, bilinear when larger). The copies drawn
-    // last are kept, up to a fixed amount of memory.
+    // resampling (see resizedTo). The copies drawn last are kept, up to a
+    // fixed amount of memory.
     juce::Image frameAtPixels (int index, int pixels) const;
 
     // Renders every frame not rendered yet (for measurements and tests).
