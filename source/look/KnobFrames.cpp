@@ -8,8 +8,9 @@ namespace
 {
 // Enough unpacked frames for every knob on the panel and a knob being turned.
 constexpr size_t recentFrames = 16;
-// Room for every knob of two editors at their largest scale and a knob being turned.
-constexpr size_t copyBudget = 4 << 20;
+// Room for every graphite knob of two editors at their largest scale, a knob
+// being turned, and the time knob of each.
+constexpr size_t copyBudget = 2 << 20;
 
 size_t pictureBytes (const juce::Image& image)
 {
