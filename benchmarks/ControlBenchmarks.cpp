@@ -38,6 +38,7 @@ void BM_PaintTimeKnob (benchmark::State& state)
 {
     kelvane::DualModeKnob knob (parameter (kelvane::ids::delayMs), parameter (kelvane::ids::division),
                                 parameter (kelvane::ids::sync), nullptr);
+    knob.stillRenderer = kelvane::drawTimeKnobGems;
     knob.knobRenderer = kelvane::drawTimeKnob;
     knob.detentRenderer = kelvane::drawTimeKnobDetent;
     knob.setSize (124, 124);

@@ -1,6 +1,6 @@
-// The whole editor after the demo has played: a full repaint of the panel at
-// the editor's smallest and largest window scales (the argument is the scale
-// in tenths), and one step of its 30 Hz timer. Construction, cold and warm,
+// The whole editor after the demo has played: a full repaint of the window at
+// the editor's smallest and largest scales (the argument is the scale in
+// tenths), and one step of its 30 Hz timer. Construction, cold and warm,
 // is timed in a fresh process by kelvane-editor-timing.
 
 #include "DemoSession.h"
@@ -20,7 +20,11 @@ void BM_EditorFullRepaint (benchmark::State& state)
     // Steady state: the process-wide knob frames have finished rendering behind the first editor.
     kelvane::graphiteFrameBank()->waitForAllFrames();
     kelvane::sculptedTimeKnob()->waitForAllFrames();
-    paintRepeatedly (state, editor.getContent());
+    // The whole window at the size that shows the panel at that scale, painted
+    // as a host paints it, so the panel lies on the device's pixels as it does there.
+    const float scale = (float) state.range (0) / 10.0f;
+    editor.setSize (juce::roundToInt (495.0f * scale), juce::roundToInt (457.0f * scale));
+    paintRepeatedly (state, editor, 1.0f);
 }
 
 void BM_EditorTimerTick (benchmark::State& state)

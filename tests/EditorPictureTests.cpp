@@ -361,3 +361,19 @@ TEST_F (EditorTest, SmallCaptionsAndMeterLabelsStayLegibleAt1x)
         EXPECT_GT (label.brightest - label.background, 40.0f) << db << ": the label stands out from the panel";
     }
 }
+
+// "dBFS" over each meter's scale at 1x: four letters apart, the B and F with
+// stems of four whole pixels (three made it a smudge), standing out from the panel.
+TEST_F (EditorTest, MeterUnitReadsAt1x)
+{
+    const auto picture = content().createComponentSnapshot (content().getLocalBounds(), true, 1.0f);
+    for (const int left : { 363, 429 })
+    {
+        const TextCrop unit (picture, { left, 351, 24, 11 });
+        const auto glyphs = unit.glyphs();
+        ASSERT_EQ (glyphs.size(), 4u) << "d, B, F and S apart at x " << left;
+        for (const auto& capital : { glyphs[1], glyphs[2] })
+            EXPECT_GE (unit.inkedRows (capital.getStart()).getLength(), 4) << "the stem at column " << capital.getStart();
+        EXPECT_GT (unit.brightest - unit.background, 50.0f) << "x " << left;
+    }
+}

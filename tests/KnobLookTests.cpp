@@ -3,6 +3,7 @@
 #include "look/GraphiteKnobLookAndFeel.h"
 #include "look/InputTrimAppearance.h"
 #include "look/Palette.h"
+#include "look/PixelLayer.h"
 #include "look/RecessedSlot.h"
 
 #include <gtest/gtest.h>
@@ -81,8 +82,7 @@ TEST_F (GraphiteLooks, OnlyTheExactAmberTakesTheAmberGlow)
         juce::Graphics g (expected);
         const float angle = -2.3f + 0.7f * (2.3f - -2.3f);
         const float side = 2.0f * 1.29f * (23.0f - 0.8f);
-        g.setImageResamplingQuality (juce::Graphics::highResamplingQuality);
-        g.drawImage (amber().frames->getFrame (kelvane::frameIndexForAngle (angle), side), juce::Rectangle<float> (side, side).withCentre ({ 30, 30 }));
+        kelvane::drawOnPixels (g, { 1.0f, {} }, amber().frames->frameAtPixels (kelvane::frameIndexForAngle (angle), (int) std::lround (side)), { 30, 30 });
         juce::Path arc;
         arc.addCentredArc (30, 30, 21.8f, 21.8f, 0, -2.3f, angle, true);
         kelvane::drawAmberGlowArc (g, arc, 1.0f, 1.0f);

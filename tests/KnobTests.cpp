@@ -223,7 +223,7 @@ TEST_F (DualModeKnobTest, PaintsTheDetentOfTheDivisionInSyncModeAndTheArcInFreeM
 {
     std::vector<juce::Point<float>> detents;
     std::vector<float> angles;
-    knob.knobRenderer = [&] (juce::Graphics&, juce::Rectangle<float> square, float angle)
+    knob.knobRenderer = [&] (juce::Graphics&, const juce::Component&, juce::Rectangle<float> square, float angle)
     {
         EXPECT_EQ (square, juce::Rectangle<float> (0.0f, 20.0f, 200.0f, 200.0f));
         angles.push_back (angle);
@@ -369,7 +369,9 @@ TEST_F (ControlTest, InputTrimFollowsInGainAndDrawsItsBarOnlyAwayFromZero)
 
 TEST (TimeKnobPainters, DrawTheKnobInsideItsSquareAndTheLitDetent)
 {
-    const auto image = testimages::paint (120, 120, [] (juce::Graphics& g) { drawTimeKnob (g, { 10.0f, 10.0f, 100.0f, 100.0f }, 0.0f); });
+    const juce::Component knob;
+    const auto image = testimages::paint (120, 120, [&] (juce::Graphics& g) { drawTimeKnobGems (g, { 10.0f, 10.0f, 100.0f, 100.0f });
+                                                                               drawTimeKnob (g, knob, { 10.0f, 10.0f, 100.0f, 100.0f }, 0.0f); });
     const auto ink = testimages::inkBounds (image);
     EXPECT_TRUE (juce::Rectangle<int> (8, 8, 104, 104).contains (ink)) << ink.toString();
     EXPECT_EQ (image.getPixelAt (60, 60).getAlpha(), 255);

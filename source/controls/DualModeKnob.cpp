@@ -180,8 +180,10 @@ void DualModeKnob::paint (juce::Graphics& g)
     const float n = getNormalisedValue();
     const float angle = angleForNormalised (n);
 
+    if (stillRenderer)
+        stillLayer.draw (g, *this, [&] (juce::Graphics& layer, const PixelGrid&) { stillRenderer (layer, square); });
     if (knobRenderer)
-        knobRenderer (g, square, angle);
+        knobRenderer (g, *this, square, angle);
 
     if (activeSyncMode())
     {

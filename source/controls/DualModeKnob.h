@@ -4,6 +4,7 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include "controls/StillClicks.h"
+#include "look/PixelLayer.h"
 
 #include <array>
 #include <functional>
@@ -42,7 +43,9 @@ public:
 
     std::function<void (juce::RangedAudioParameter&)> onValueEdit;
     std::function<void()> onUserChange;
-    std::function<void (juce::Graphics&, juce::Rectangle<float> square, float angle)> knobRenderer;
+    // What stays put around the knob, painted once per scale and then copied.
+    std::function<void (juce::Graphics&, juce::Rectangle<float> square)> stillRenderer;
+    std::function<void (juce::Graphics&, const juce::Component& knob, juce::Rectangle<float> square, float angle)> knobRenderer;
     std::function<void (juce::Graphics&, juce::Point<float> centre, float radius)> detentRenderer;
     // Screen pixels per unit of drag in the window size the knob was designed for.
     float handTravelScale = 1.0f;
@@ -69,6 +72,7 @@ private:
     bool dragging = false;
     bool dragSyncMode = false;
     StillClicks clicks;
+    PixelLayer stillLayer;
     float valueAtPress = 0.0f;
 };
 } // namespace kelvane

@@ -6,7 +6,7 @@ namespace kelvane
 {
 EnvelopeSlider::EnvelopeSlider (juce::Font font)
 {
-    appearance.thumbImage = makeHorizontalLeverCap();
+    appearance.thumbImage = FilteredPicture (makeHorizontalLeverCap());
     appearance.font = font;
     setLookAndFeel (&appearance);
     setSliderStyle (juce::Slider::LinearHorizontal);

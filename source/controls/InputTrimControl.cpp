@@ -14,7 +14,7 @@ namespace
 } // namespace
 
 InputTrimControl::InputTrimControl (juce::AudioProcessorValueTreeState& state, juce::Font fontIn)
-    : font (std::move (fontIn)), capTexture (kelvane::makeVerticalLeverCap())
+    : font (std::move (fontIn)), capTexture (kelvane::FilteredPicture (kelvane::makeVerticalLeverCap()))
 {
     setLookAndFeel (&appearance);
     setSliderStyle (juce::Slider::LinearVertical);
@@ -76,7 +76,7 @@ void InputTrimControl::paint (juce::Graphics& g)
     g.setColour (juce::Colours::black.withAlpha (0.55f));
     g.fillRoundedRectangle (323.0f, t - 5.5f, 10.0f, 13.0f, 3.0f);
     g.setOpacity (1.0f);
-    g.drawImage (capTexture, { 322.5f, t - 6.5f, 10.0f, 13.0f }, juce::RectanglePlacement::stretchToFit);
+    capTexture.draw (g, { 322.5f, t - 6.5f, 10.0f, 13.0f });
     g.setColour (accent.interpolatedWith (juce::Colours::white, 0.55f));
     g.drawLine (325.2f, t, 329.8f, t, 0.65f);
 

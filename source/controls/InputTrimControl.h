@@ -1,6 +1,7 @@
 #pragma once
 
 #include "controls/UserSlider.h"
+#include "look/FilteredImage.h"
 #include "look/InputTrimAppearance.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -31,7 +32,7 @@ public:
 private:
     Appearance appearance;
     juce::Font font;
-    juce::Image capTexture;
+    kelvane::FilteredPicture capTexture;
     std::unique_ptr<juce::AudioProcessorValueTreeState::SliderAttachment> attachment;
 };
 } // namespace quendra

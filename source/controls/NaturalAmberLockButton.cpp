@@ -59,9 +59,11 @@ void NaturalAmberLockButton::paintButton (juce::Graphics& g, bool, bool down)
 {
     const auto bounds = getLocalBounds().toFloat();
     const float size = juce::jmin (bounds.getWidth(), bounds.getHeight());
-    g.addTransform (juce::AffineTransform::scale (size / designSize)
-                        .translated (bounds.getCentreX() - size / 2.0f, bounds.getCentreY() - size / 2.0f));
-    g.setImageResamplingQuality (juce::Graphics::highResamplingQuality);
+    const juce::Point<float> origin (bounds.getCentreX() - size / 2.0f, bounds.getCentreY() - size / 2.0f);
+    const auto pixels = kelvane::PixelGrid::of (g, *this);
+    // The same grid in the design's units.
+    const kelvane::PixelGrid grid { pixels.scale * size / designSize, pixels.offset + origin * pixels.scale };
+    g.addTransform (juce::AffineTransform::scale (size / designSize).translated (origin));
 
     const float top = 12.0f + (down ? 0.85f : level * 0.28f);
     const juce::Rectangle<float> lamp (12.0f, top, 88.0f, 88.0f);
@@ -78,7 +80,7 @@ void NaturalAmberLockButton::paintButton (juce::Graphics& g, bool, bool down)
         if (baseImage.isValid() && ! (level >= 1.0f && litImage.isValid()))
         {
             g.setOpacity (1.0f);
-            baseImage.draw (g, lamp);
+            baseImage.drawOnPixels (g, grid, lamp);
         }
         else if (! baseImage.isValid())
         {
@@ -88,7 +90,7 @@ void NaturalAmberLockButton::paintButton (juce::Graphics& g, bool, bool down)
         if (level > 0.0f && litImage.isValid())
         {
             g.setColour (juce::Colours::white.withAlpha (level));
-            litImage.draw (g, lamp);
+            litImage.drawOnPixels (g, grid, lamp);
         }
         if (down)
         {

@@ -15,7 +15,7 @@ ThreePositionSwitch::ThreePositionSwitch (juce::RangedAudioParameter& parameter,
     : font (std::move (fontIn)),
       labels (std::move (labelsIn)),
       valueForPosition (values),
-      capTexture (makeVerticalLeverCap()),
+      capTexture (FilteredPicture (makeVerticalLeverCap())),
       attachment (parameter, [this] (float v) { parameterChanged (v); }, undo)
 {
     setWantsKeyboardFocus (true);
@@ -110,7 +110,7 @@ void ThreePositionSwitch::paint (juce::Graphics& g)
     g.setColour (juce::Colour (0xff171919));
     g.fillRoundedRectangle (4.3f, leverTop - 0.3f, 12.0f, 20.8f, 6.0f);
     g.setOpacity (1.0f);
-    g.drawImage (capTexture, { 4.6f, leverTop, 11.4f, 20.2f }, juce::RectanglePlacement::stretchToFit);
+    capTexture.draw (g, { 4.6f, leverTop, 11.4f, 20.2f });
 
     const auto labelFont = font.withHeight (10.0f);
     const juce::Colour amber (0xffe9a13b);

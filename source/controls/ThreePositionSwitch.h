@@ -4,6 +4,7 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include "controls/LeverGlide.h"
+#include "look/FilteredImage.h"
 
 #include <array>
 
@@ -43,7 +44,7 @@ private:
     juce::Font font;
     const std::array<juce::String, 3> labels;
     const std::array<int, 3> valueForPosition;
-    juce::Image capTexture;
+    FilteredPicture capTexture;
     int position = 0;
     LeverGlide glide { [this] { repaint(); } };
     bool dragging = false;

@@ -12,7 +12,7 @@ ToggleSwitch::ToggleSwitch (juce::RangedAudioParameter& parameter, juce::String 
     : leftLabel (std::move (left)),
       rightLabel (std::move (right)),
       thumb (std::move (thumbDrawable)),
-      capTexture (makeHorizontalLeverCap()),
+      capTexture (FilteredPicture (makeHorizontalLeverCap())),
       invert (invertIn),
       attachment (parameter, [this] (float v) { parameterChanged (v); }, undo)
 {
@@ -98,7 +98,7 @@ void ToggleSwitch::paint (juce::Graphics& g)
         clip.addRoundedRectangle (lever.reduced (0.25f * u), 5.45f * u);
         g.reduceClipRegion (clip);
         g.setOpacity (1.0f);
-        g.drawImage (capTexture, lever, juce::RectanglePlacement::stretchToFit);
+        capTexture.draw (g, lever);
     }
 
     const auto labelFont = font.withHeight (10.0f);

@@ -4,6 +4,7 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include "controls/LeverGlide.h"
+#include "look/FilteredImage.h"
 
 namespace kelvane
 {
@@ -40,7 +41,7 @@ private:
     juce::Colour glowColour() const;
 
     std::unique_ptr<juce::Drawable> thumb;
-    juce::Image capTexture;
+    FilteredPicture capTexture;
     const bool invert;
     bool leftSelected = false;
     LeverGlide glide { [this] { repaint(); } };   // 1 = left, 0 = right

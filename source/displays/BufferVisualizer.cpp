@@ -2,6 +2,7 @@
 
 #include "displays/DisplayFrame.h"
 #include "displays/DotMatrixText.h"
+#include "look/PixelText.h"
 #include "look/LookAndFeel.h"
 #include "look/Palette.h"
 #include "processor/DelayProcessor.h"
@@ -90,6 +91,8 @@ namespace
         corner (right, bottom - 6.0f, right, bottom, right - 5.0f, bottom);
         return path;
     }
+
+    constexpr float smallTextHeight = 8.5f;
 
     void drawText (juce::Graphics& g, const juce::String& text, juce::Font font, juce::Colour colour,
                    juce::Rectangle<float> area, juce::Justification justification, bool ellipsis = true)
@@ -478,26 +481,29 @@ void BufferVisualizer::paintBottomRow (juce::Graphics& g, const PixelGrid& grid,
 
     drawText (g, r.delayTime, mediumFont (10.0f), palette::textPrimary, row (65, 99), juce::Justification::centredLeft);
 
-    const auto small = regularFont (8.5f);
-    drawText (g, r.tempo, small, r.noteActive ? palette::textMuted : palette::textDim, row (170, 99), juce::Justification::centred);
-    drawText (g, "SYNC", small, noteColour, row (269, 35), juce::Justification::centred);
-    drawText (g, "MS", small, r.syncOn || r.bypassed ? palette::textDim : palette::textMuted, row (309, 20),
-              juce::Justification::centred);
+    // The small words on whole pixels, hinted: outlines at 1x turn "SYNC" into "BYNC".
+    const auto small = [&g, &grid] (const juce::String& text, juce::Colour colour, juce::Rectangle<float> area, juce::Justification justification)
+    {
+        drawPixelText (g, grid, { text, smallTextHeight, 0.0f, area, justification, colour });
+    };
+    small (r.tempo, r.noteActive ? palette::textMuted : palette::textDim, row (170, 99), juce::Justification::centred);
+    small ("SYNC", noteColour, row (269, 35), juce::Justification::centred);
+    small ("MS", r.syncOn || r.bypassed ? palette::textDim : palette::textMuted, row (309, 20), juce::Justification::centred);
     drawText (g, readout, mediumFont (10.0f), palette::textPrimary, row (333, 63), juce::Justification::centred, false);
 
-    paintDecay (g, l, r, y0);
+    paintDecay (g, grid, l, r, y0);
 }
 
-void BufferVisualizer::paintDecay (juce::Graphics& g, const Layout& l, const Reading& r, float y0) const
+void BufferVisualizer::paintDecay (juce::Graphics& g, const PixelGrid& grid, const Layout& l, const Reading& r, float y0) const
 {
-    const auto font = regularFont (8.5f);
+    const auto font = regularFont (smallTextHeight);
     const auto room = (float) (l.w - 410);
     const auto valueWidth = std::min (room, std::ceil (font.getStringWidthFloat (r.decay)) + 2.0f);
     const auto rest = room - valueWidth;
 
-    drawText (g, "DECAY", font, palette::textMuted, { 401.0f, y0, rest - std::min (rest, 5.0f), 14.0f },
-              juce::Justification::centredRight);
-    drawText (g, r.decay, font, r.endlessTail ? palette::accent : palette::textPrimary,
-              { 401.0f + rest, y0, valueWidth, 14.0f }, juce::Justification::centredRight);
+    drawPixelText (g, grid, { "DECAY", smallTextHeight, 0.0f, { 401.0f, y0, rest - std::min (rest, 5.0f), 14.0f },
+                              juce::Justification::centredRight, palette::textMuted });
+    drawPixelText (g, grid, { r.decay, smallTextHeight, 0.0f, { 401.0f + rest, y0, valueWidth, 14.0f },
+                              juce::Justification::centredRight, r.endlessTail ? palette::accent : palette::textPrimary });
 }
 } // namespace kelvane

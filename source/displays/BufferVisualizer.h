@@ -126,7 +126,7 @@ private:
     void paintStatus (juce::Graphics& g, const PixelGrid& grid, const Layout& l, const Reading& r) const;
     void paintTimeAxis (juce::Graphics& g, const Layout& l, const Reading& r) const;
     void paintBottomRow (juce::Graphics& g, const PixelGrid& grid, const Layout& l, const Reading& r) const;
-    void paintDecay (juce::Graphics& g, const Layout& l, const Reading& r, float y0) const;
+    void paintDecay (juce::Graphics& g, const PixelGrid& grid, const Layout& l, const Reading& r, float y0) const;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (BufferVisualizer)
 };

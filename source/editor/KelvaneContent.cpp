@@ -324,6 +324,7 @@ void KelvaneContent::buildTimeKnob()
                                                &processor.undoManager);
     sculptedTimeKnob();
     knobShadowImage (false); // both shadows, rendered once per process
+    timeKnob->stillRenderer = drawTimeKnobGems;
     timeKnob->knobRenderer = drawTimeKnob;
     timeKnob->detentRenderer = drawTimeKnobDetent;
     timeKnob->getProperties().set (screenParameterProperty, "time");

@@ -177,8 +177,11 @@ void addMeterScaleText (std::vector<kelvane::PixelTextLine>& lines, juce::Rectan
         lines.push_back ({ juce::String (db), 5.9f * heightScale, 0.0f,
                            placed ({ scaleOnRight ? base + 3.4f : base - 20.4f, meterY ((float) db) - 3.6f, 17.0f, 7.2f }),
                            justification, juce::Colour (db == 0 ? 0xffbec5c5 : 0xff8d9698) });
-    lines.push_back ({ "dBFS", 5.3f * heightScale, 0.0f, placed ({ scaleOnRight ? base + 2.5f : base - 21.5f, -7.2f, 20.0f, 7.0f }),
-                       juce::Justification::centred, juce::Colour (0xff778184) });
+    // Mixed case, the unit needs a larger size than the numbers and a pixel
+    // between its letters to keep them apart at 1x; any dimmer, it sinks into the panel.
+    lines.push_back ({ "dBFS", 6.6f * heightScale, 0.1f, placed ({ scaleOnRight ? base + 1.5f : base - 23.5f, -8.6f, 22.0f, 8.0f }),
+                       juce::Justification::centred,
+                       juce::Colour (0xff858e90) });
 }
 
 // A lettering moved so its bounding box has its left edge at `left` and its

@@ -58,7 +58,7 @@ void EnvelopeSliderAppearance::drawLinearSlider (juce::Graphics& g, int x, int y
     const float tx = sliderPos - 5.0f, thy = ty + 1.6f - 2.75f;
     g.setColour (juce::Colours::black.withAlpha (0.6f));
     g.fillRoundedRectangle (tx - 0.4f, thy - 0.1f, 11.4f, 6.9f, 3.0f);
-    g.drawImage (thumbImage, { tx, thy, 10.0f, 5.5f });
+    thumbImage.draw (g, { tx, thy, 10.0f, 5.5f });
 
     g.setFont (font.withHeight (8.5f));
     g.setColour (labelGrey);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "look/FilteredImage.h"
+
 #include <juce_gui_basics/juce_gui_basics.h>
 
 namespace kelvane
@@ -20,6 +22,6 @@ public:
     juce::Font font;
     float highlight = 0.0f;     // how strongly "ENV" glows, 0..1
     bool compact = false;       // label under the track instead of at its left
-    juce::Image thumbImage;
+    FilteredPicture thumbImage;
 };
 } // namespace kelvane

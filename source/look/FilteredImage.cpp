@@ -79,6 +79,15 @@ juce::Image areaAveraged (const juce::Image& source, int width, int height)
     return result;
 }
 
+juce::Image resizedTo (const juce::Image& source, int width, int height)
+{
+    if (source.getWidth() == width && source.getHeight() == height)
+        return source;
+    if (width <= source.getWidth() && height <= source.getHeight())
+        return areaAveraged (source, width, height);
+    return source.rescaled (width, height, juce::Graphics::highResamplingQuality);
+}
+
 bool needsAreaAverage (int sourceSize, float drawnSize)
 {
     return drawnSize > 0.0f && (float) sourceSize > 2.0f * drawnSize;
@@ -109,5 +118,13 @@ void FilteredPicture::draw (juce::Graphics& g, juce::Rectangle<float> area, bool
     if (! size.isEmpty() && copy.getBounds() != size)
         copy = areaAveraged (picture, size.getWidth(), size.getHeight());
     g.drawImage (size.isEmpty() ? picture : copy, area, juce::RectanglePlacement::stretchToFit, fillAlphaWithBrush);
+}
+
+void FilteredPicture::drawOnPixels (juce::Graphics& g, const PixelGrid& grid, juce::Rectangle<float> area)
+{
+    const juce::Rectangle<int> size (0, 0, (int) std::lround (area.getWidth() * grid.scale), (int) std::lround (area.getHeight() * grid.scale));
+    if (copy.getBounds() != size)
+        copy = resizedTo (picture, size.getWidth(), size.getHeight());
+    kelvane::drawOnPixels (g, grid, copy, area.getCentre());
 }
 } // namespace kelvane

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "look/PixelLayer.h"
+
 #include <juce_graphics/juce_graphics.h>
 
 namespace kelvane
@@ -9,6 +11,11 @@ namespace kelvane
 // The renderer filters only bilinearly, which aliases a picture drawn at less
 // than half its size; such pictures are drawn from a copy made here instead.
 juce::Image areaAveraged (const juce::Image& source, int width, int height);
+
+// The picture at exactly `width` x `height` pixels, to be drawn without
+// resampling: itself at its own size, area-averaged when smaller, filtered
+// bilinearly when larger.
+juce::Image resizedTo (const juce::Image& source, int width, int height);
 
 // Whether a picture `sourceSize` pixels across, drawn `drawnSize` device pixels across, needs such a copy.
 bool needsAreaAverage (int sourceSize, float drawnSize);
@@ -31,6 +38,10 @@ public:
     // Like Graphics::drawImage stretched to the area, the alpha channel filled
     // with the current colour when asked.
     void draw (juce::Graphics& g, juce::Rectangle<float> area, bool fillAlphaWithBrush = false);
+
+    // Draws a copy at the area's device pixel size as a plain copy of its
+    // pixels, centred on the pixel corner nearest the area's centre.
+    void drawOnPixels (juce::Graphics& g, const PixelGrid& grid, juce::Rectangle<float> area);
 
 private:
     juce::Image picture, copy;

@@ -2,6 +2,7 @@
 
 #include "look/GlowArc.h"
 #include "look/Palette.h"
+#include "look/PixelLayer.h"
 
 namespace skin
 {
@@ -14,7 +15,7 @@ GraphiteKnobLookAndFeel::GraphiteKnobLookAndFeel (juce::Colour accent)
 }
 
 void GraphiteKnobLookAndFeel::drawRotarySlider (juce::Graphics& g, int x, int y, int width, int height, float pos,
-                                                float startAngle, float endAngle, juce::Slider&)
+                                                float startAngle, float endAngle, juce::Slider& slider)
 {
     const auto b = juce::Rectangle<int> (x, y, width, height).toFloat().reduced (3.0f);
     const float size = std::min (b.getWidth(), b.getHeight());
@@ -24,11 +25,9 @@ void GraphiteKnobLookAndFeel::drawRotarySlider (juce::Graphics& g, int x, int y,
     {
         const juce::Graphics::ScopedSaveState state (g);
         g.setOpacity (1.0f);
-        g.setImageResamplingQuality (juce::Graphics::highResamplingQuality);
-        const float side = 2.0f * 1.29f * std::max (size * 0.5f - 0.8f, 1.0f);
-        const float pixels = side * g.getInternalContext().getPhysicalPixelScaleFactor();
-        g.drawImage (frames->getFrame (kelvane::frameIndexForPointer (angle), pixels), juce::Rectangle<float> (side, side).withCentre (centre),
-                     juce::RectanglePlacement::stretchToFit, false);
+        const auto grid = kelvane::PixelGrid::of (g, slider);
+        const int pixels = (int) std::lround (2.0f * 1.29f * std::max (size * 0.5f - 0.8f, 1.0f) * grid.scale);
+        kelvane::drawOnPixels (g, grid, frames->frameAtPixels (kelvane::frameIndexForPointer (angle), pixels), centre);
     }
 
     if (pos <= 0.0001f)

@@ -8,6 +8,9 @@ namespace
 {
 // Enough unpacked frames for every knob on the panel and a knob being turned.
 constexpr size_t recentFrames = 16;
+// Room for every graphite knob of two editors at their largest scale, a knob
+// being turned, and the time knob of each.
+constexpr size_t copyBudget = 2 << 20;
 
 size_t pictureBytes (const juce::Image& image)
 {
@@ -65,20 +68,29 @@ void KnobFrames::waitForAllFrames() const
         getFrame (i);
 }
 
-juce::Image KnobFrames::getFrame (int index, float drawnSize) const
+juce::Image KnobFrames::frameAtPixels (int index, int pixels) const
 {
-    if (! needsAreaAverage (size, drawnSize))
-        return getFrame (index);
-
     index = std::clamp (index, 0, knobFrameCount - 1);
-    const int pixels = (int) std::ceil (drawnSize);
+    pixels = std::max (pixels, 1);
     const std::lock_guard<std::mutex> guard (lock);
-    auto& copies = scaled[pixels];
-    if (copies.empty())
-        copies.resize ((size_t) knobFrameCount);
-    auto& copy = copies[(size_t) index];
-    if (! copy.isValid())
-        copy = areaAveraged (unpacked (index), pixels, pixels);
+    if (pixels == size)
+        return unpacked (index);
+
+    for (auto it = copies.begin(); it != copies.end(); ++it)
+        if (it->index == index && it->pixels == pixels)
+        {
+            copies.splice (copies.begin(), copies, it);
+            return it->image;
+        }
+
+    auto copy = resizedTo (unpacked (index), pixels, pixels);
+    copies.push_front ({ index, pixels, copy });
+    copyBytes += pictureBytes (copy);
+    while (copyBytes > copyBudget && copies.size() > 1)
+    {
+        copyBytes -= pictureBytes (copies.back().image);
+        copies.pop_back();
+    }
     return copy;
 }
 
@@ -90,10 +102,7 @@ size_t KnobFrames::memoryBytes (size_t rendererBytes) const
         bytes += frame.size();
     for (const auto& [index, image] : recent)
         bytes += pictureBytes (image);
-    for (const auto& [pixels, copies] : scaled)
-        for (const auto& copy : copies)
-            bytes += pictureBytes (copy);
-    return bytes;
+    return bytes + copyBytes;
 }
 
 FrameCodec tintedGreyCodec (float redOfGreen, float blueOfGreen)

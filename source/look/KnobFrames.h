@@ -4,7 +4,6 @@
 
 #include <functional>
 #include <list>
-#include <map>
 #include <memory>
 #include <mutex>
 #include <vector>
@@ -35,10 +34,10 @@ public:
 
     juce::Image getFrame (int index) const;
 
-    // The frame for a knob drawn `drawnSize` device pixels across: the rendered
-    // frame, or, when that is more than twice as large, an area-averaged copy
-    // at the drawn size, made once and kept.
-    juce::Image getFrame (int index, float drawnSize) const;
+    // The frame `pixels` device pixels across, so that it is drawn without
+    // resampling (see resizedTo). The copies drawn last are kept, up to a
+    // fixed amount of memory.
+    juce::Image frameAtPixels (int index, int pixels) const;
 
     // Renders every frame not rendered yet (for measurements and tests).
     void waitForAllFrames() const;
@@ -59,8 +58,15 @@ private:
     mutable std::vector<std::vector<juce::uint8>> packed;
     mutable std::vector<bool> rendered;
     mutable int renderedCount = 0;
+    struct Copy
+    {
+        int index, pixels;
+        juce::Image image;
+    };
+
     mutable std::list<std::pair<int, juce::Image>> recent; // most recently drawn first
-    mutable std::map<int, std::vector<juce::Image>> scaled; // by drawn size in pixels
+    mutable std::list<Copy> copies;                         // most recently drawn first
+    mutable size_t copyBytes = 0;
 };
 
 // The codec of frames whose colour is a grey of fixed tint (red and blue a

@@ -10,6 +10,20 @@ juce::Point<float> PixelGrid::snap (juce::Point<float> p) const
     return (juce::Point<float> (std::nearbyint (device.x), std::nearbyint (device.y)) - offset) / scale;
 }
 
+PixelGrid PixelGrid::of (juce::Graphics& g, const juce::Component& component)
+{
+    const float physical = g.getInternalContext().getPhysicalPixelScaleFactor();
+    return { physical, subPixelOffset (component, physical) };
+}
+
+void drawOnPixels (juce::Graphics& g, const PixelGrid& grid, const juce::Image& image, juce::Point<float> centre)
+{
+    const auto device = grid.offset + centre * grid.scale;
+    const juce::Point<float> corner (std::nearbyint (device.x - 0.5f * (float) image.getWidth()),
+                                     std::nearbyint (device.y - 0.5f * (float) image.getHeight()));
+    g.drawImageTransformed (image, juce::AffineTransform::translation (corner - grid.offset).scaled (1.0f / grid.scale));
+}
+
 juce::Point<float> subPixelOffset (const juce::Component& component, float physicalScale)
 {
     const auto* top = component.getTopLevelComponent();

@@ -14,7 +14,15 @@ struct PixelGrid
 
     // The point moved onto the nearest pixel corner.
     juce::Point<float> snap (juce::Point<float> p) const;
+
+    // The grid `component` is painted on in this context.
+    static PixelGrid of (juce::Graphics& g, const juce::Component& component);
 };
+
+// Draws a picture made at the device's pixel size as a plain copy of its
+// pixels, centred on the pixel corner nearest to `centre` (in the context's
+// units): the renderer then blends it without resampling.
+void drawOnPixels (juce::Graphics& g, const PixelGrid& grid, const juce::Image& image, juce::Point<float> centre);
 
 // A picture of a component's unchanging parts, kept on the device's pixel
 // grid: painted once per pixel scale (or when its owner marks it stale) and

@@ -141,24 +141,52 @@ private:
 };
 } // namespace
 
-void drawPixelText (juce::Image& picture, float scale, const PixelTextLine& line)
+namespace
+{
+// The line's coverage and where its top-left corner falls on a picture whose
+// origin lies `origin` pixels from the design's and which has `scale` pixels a unit.
+struct PlacedLine
+{
+    juce::Image coverage;
+    juce::Point<int> corner;
+};
+
+PlacedLine place (const PixelTextLine& line, float scale, juce::Point<float> origin)
 {
     auto& face = HintedFace::regular();
     const float height = line.height * scale;
     const auto rendered = face.render (line.text, height, line.extraKerning * height);
     if (! rendered.coverage.isValid())
-        return;
+        return {};
 
-    const auto area = line.area * scale;
+    const auto area = line.area * scale + origin;
     float penX = area.getX();
     if (line.justification.testFlags (juce::Justification::horizontallyCentred))
         penX += (area.getWidth() - rendered.advance) * 0.5f;
     else if (line.justification.testFlags (juce::Justification::right))
         penX += area.getWidth() - rendered.advance;
     const float baseline = area.getCentreY() - height * 0.5f + height * face.ascentFraction();
+    return { rendered.coverage, { (int) std::lround (penX) + rendered.topLeft.x, (int) std::lround (baseline) + rendered.topLeft.y } };
+}
+} // namespace
 
+void drawPixelText (juce::Image& picture, float scale, const PixelTextLine& line)
+{
+    const auto placed = place (line, scale, {});
+    if (! placed.coverage.isValid())
+        return;
     juce::Graphics g (picture);
     g.setColour (line.colour);
-    g.drawImageAt (rendered.coverage, (int) std::lround (penX) + rendered.topLeft.x, (int) std::lround (baseline) + rendered.topLeft.y, true);
+    g.drawImageAt (placed.coverage, placed.corner.x, placed.corner.y, true);
+}
+
+void drawPixelText (juce::Graphics& g, const PixelGrid& grid, const PixelTextLine& line)
+{
+    const auto placed = place (line, grid.scale, grid.offset);
+    if (! placed.coverage.isValid())
+        return;
+    const juce::Graphics::ScopedSaveState state (g);
+    g.setColour (line.colour);
+    g.drawImageTransformed (placed.coverage, juce::AffineTransform::translation (placed.corner.toFloat() - grid.offset).scaled (1.0f / grid.scale), true);
 }
 } // namespace kelvane

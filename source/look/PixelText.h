@@ -1,5 +1,7 @@
 #pragma once
 
+#include "look/PixelLayer.h"
+
 #include <juce_graphics/juce_graphics.h>
 
 namespace kelvane
@@ -22,4 +24,6 @@ struct PixelTextLine
 };
 
 void drawPixelText (juce::Image& picture, float scale, const PixelTextLine& line);
+// The same through a context whose device pixels the grid describes.
+void drawPixelText (juce::Graphics& g, const PixelGrid& grid, const PixelTextLine& line);
 } // namespace kelvane

@@ -263,6 +263,7 @@ const GalleryPage knobs ("controls-knobs", [] (const juce::File& folder)
     Bench bench;
     DualModeKnob time (bench.parameter (ids::delayMs), bench.parameter (ids::division), bench.parameter (ids::sync),
                        &bench.processor.undoManager);
+    time.stillRenderer = drawTimeKnobGems;
     time.knobRenderer = drawTimeKnob;
     time.detentRenderer = drawTimeKnobDetent;
     time.setSize (124, 124);

@@ -216,7 +216,7 @@ GalleryPage knobLooks ("knob-looks", [] (const juce::File& folder)
 
     kelvane::EnvelopeSliderAppearance envelope;
     envelope.font = juce::Font (amber.regularTypeface);
-    envelope.thumbImage = kelvane::makeHorizontalLeverCap();
+    envelope.thumbImage = kelvane::FilteredPicture (kelvane::makeHorizontalLeverCap());
     for (int i = 0; i < 2; ++i)
     {
         envelope.compact = i == 1;

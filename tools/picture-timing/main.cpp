@@ -135,11 +135,18 @@ int main()
     bank.waitForAllFrames();
     timeKnob.waitForAllFrames();
     report ("every other frame, as if every knob were turned through its range", msSince (start));
+    // Each frame drawn at 2.4x, where a graphite knob is about 119 pixels across and the time knob 272:
+    // the copies at those sizes stay within their budget.
+    for (int i = 0; i < kelvane::knobFrameCount; ++i)
+    {
+        bank.frameAtPixels (i, 119);
+        timeKnob.frameAtPixels (i, 272);
+    }
 
     const size_t shadows = imageBytes (kelvane::knobShadowImage (false)) + imageBytes (kelvane::knobShadowImage (true));
     const size_t logo = imageBytes (first->logo->getGemImage()) + imageBytes (first->logo->getLetteringLayer().image)
                       + imageBytes (first->logo->getGemLightLayer().image);
-    std::cout << "Memory with every frame rendered\n"
+    std::cout << "Memory with every frame rendered and drawn at 2.4x\n"
               << "  graphite frame bank: " << bank.memoryBytes() / 1024 << " KiB\n"
               << "  time knob frames: " << timeKnob.memoryBytes() / 1024 << " KiB\n"
               << "  knob shadows: " << shadows / 1024 << " KiB\n"
