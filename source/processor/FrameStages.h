@@ -289,9 +289,9 @@ struct Stretch
 // The envelope's cutoff and the filter's coefficients, frame by frame. A cutoff
 // and damping at their settled values take that exact set, so an unmodulated
 // filter sounds the same in both loops; a cutoff that moves takes the
-// approximations.
+// approximations. Each step is a pass of its own, with no branch.
 template <typename Maths>
-void modulateFilter (Stretch& s, int count, float settledCutoff, const FilterCoefficients& settled, float sampleRate,
+void modulateFilter (Stretch& s, int count, float settledCutoff, FilterCoefficients settled, float sampleRate,
                      float envelopeCeiling) noexcept
 {
     for (int t = 0; t < count; ++t)
@@ -300,14 +300,22 @@ void modulateFilter (Stretch& s, int count, float settledCutoff, const FilterCoe
         const auto det = s.detector[t];
         const auto octaves = s.octaves[t];
         const auto modulated = std::clamp (Maths::exp2 (det * octaves) * fc, 20.0f, envelopeCeiling);
-        const auto fm = octaves != 0.0f && det != 0.0f ? modulated : fc;
-        const auto shift = fm == fc ? 0.0f : std::abs (Maths::log2 (fm / fc));
-        s.activity[t] = std::min (shift * 8.0f, 1.0f) * (1.0f - s.bypassMix[t]);
-        s.modulatedCutoff[t] = fm;
+        s.modulatedCutoff[t] = (octaves != 0.0f) & (det != 0.0f) ? modulated : fc;
+    }
 
+    // A cutoff the envelope leaves where it was is its own ratio, 1, whose log2 is 0.
+    for (int t = 0; t < count; ++t)
+    {
+        const auto shift = std::abs (Maths::log2 (s.modulatedCutoff[t] / s.cutoff[t]));
+        s.activity[t] = std::min (shift * 8.0f, 1.0f) * (1.0f - s.bypassMix[t]);
+    }
+
+    for (int t = 0; t < count; ++t)
+    {
+        const auto fm = s.modulatedCutoff[t];
         const auto k = s.damping[t];
         const auto f = FilterCoefficients::withDamping<Maths> (fm, k, sampleRate);
-        const bool atSettled = fm == settledCutoff && k == settled.k;
+        const bool atSettled = (fm == settledCutoff) & (k == settled.k);
         s.a1[t] = atSettled ? settled.a1 : f.a1;
         s.a2[t] = atSettled ? settled.a2 : f.a2;
         s.a3[t] = atSettled ? settled.a3 : f.a3;
@@ -362,10 +370,14 @@ void stepLines (Stretch& s, float* const loop[2], float* const delay[2], int pos
 template <typename Maths, int n>
 void ringModulate (Stretch& s, int count) noexcept
 {
+    float oscillator[maxStretch];
+    for (int t = 0; t < count; ++t)
+        oscillator[t] = (float) Maths::sin (s.phase[t]);
+
     for (int t = 0; t < count; ++t)
     {
         const auto amount = s.ringAmount[t];
-        const auto ringSample = amount != 0.0f ? (float) Maths::sin (s.phase[t]) : 0.0f;
+        const auto ringSample = amount != 0.0f ? oscillator[t] : 0.0f;
         for (int c = 0; c < n; ++c)
         {
             const auto tap = s.loopTap[c][t];

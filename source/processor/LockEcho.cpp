@@ -162,10 +162,14 @@ int LockEcho::soundingRun (const float* inL, const float* inR, const float* loop
     double tap[2][maxRun];
     for (int c = 0; c < 2; ++c)
     {
+        double distance[maxRun];
+        for (int t = 0; t < frames; ++t)
+            distance[t] = std::clamp (Maths::sin (phase[c][t]) * depth[t] + delay[t], 1.0, maxDelaySamples);
+
         const float* line = lines[c].get();
         for (int t = 0; t < frames; ++t)
         {
-            const double mc = std::clamp (Maths::sin (phase[c][t]) * depth[t] + delay[t], 1.0, maxDelaySamples);
+            const double mc = distance[t];
             double pos = (double) (writeIndex + t) - mc;
             pos = pos < 0.0 ? pos + lineSamples : pos;
             const int i0 = (int) pos;
@@ -178,15 +182,17 @@ int LockEcho::soundingRun (const float* inL, const float* inR, const float* loop
     }
 
     double dampedAfter[2][maxRun];
-    bool finite = true;
     for (int t = 0; t < frames; ++t)
         for (int c = 0; c < 2; ++c)
         {
             damped[c] += (tap[c][t] - damped[c]) * damping;
             dampedAfter[c][t] = damped[c];
-            finite = finite && std::isfinite (tap[c][t]) && std::isfinite (damped[c]);
         }
 
+    bool finite = true;
+    for (int t = 0; t < frames; ++t)
+        finite &= std::isfinite (tap[0][t]) & std::isfinite (tap[1][t]) & std::isfinite (dampedAfter[0][t])
+                  & std::isfinite (dampedAfter[1][t]);
     if (! finite)
     {
         reset();
@@ -195,18 +201,22 @@ int LockEcho::soundingRun (const float* inL, const float* inR, const float* loop
         return frames;
     }
 
-    float* const left = lines[0].get() + writeIndex;
-    float* const right = lines[1].get() + writeIndex;
+    // Each side feeds the other's damped echo back, under the tanh.
+    double drive[2][maxRun];
     for (int t = 0; t < frames; ++t)
     {
         const double g = 0.18 * shape[t];
         const double k = panShare[t];
-        const double l = finiteOrZero (inL[t]);
-        const double r = finiteOrZero (inR[t]);
-        left[t] = (float) (Maths::tanh (((1.0 - k) * g * l + 0.8 * dampedAfter[1][t]) * 2.0) * 0.5);
-        right[t] = (float) (Maths::tanh (((k + 0.28) * g * r + 0.8 * dampedAfter[0][t]) * 2.0) * 0.5);
+        drive[0][t] = ((1.0 - k) * g * finiteOrZero (inL[t]) + 0.8 * dampedAfter[1][t]) * 2.0;
+        drive[1][t] = ((k + 0.28) * g * finiteOrZero (inR[t]) + 0.8 * dampedAfter[0][t]) * 2.0;
         outL[t] = (float) (0.45 * shape[t] * tap[0][t]);
         outR[t] = (float) (0.45 * shape[t] * tap[1][t]);
+    }
+    for (int c = 0; c < 2; ++c)
+    {
+        float* const written = lines[c].get() + writeIndex;
+        for (int t = 0; t < frames; ++t)
+            written[t] = (float) (Maths::tanh (drive[c][t]) * 0.5);
     }
 
     writeIndex += frames;
