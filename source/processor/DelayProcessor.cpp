@@ -788,25 +788,12 @@ DelayProcessor::FrameResults DelayProcessor::processFramesFor (juce::AudioBuffer
     for (int start = 0; start < numSamples;)
     {
         const auto count = std::min ({ maxStretch, numSamples - start, length - run.position });
-        for (int i = 0; i < count; ++i)
+        // Settled values are the same in every frame: they go in once a block.
+        for (int i = 0, values = settled ? (start == 0 ? maxStretch : 0) : count; i < values; ++i)
         {
-            const auto t = start + i;
-            const float in[2] = { x[0][t], x[1][t] };
-            st.in[0][i] = in[0];
-            st.in[1][i] = in[1];
-            run.envelope = detector.follow (run.envelope, t, in);
-            st.detector[i] = detectorLevel (run.envelope);
-
             const auto m = next (s.lockMix);
-            auto loopLength = next (s.loopSamples);
-            if (lockOn)
-            {
-                loopLength = std::min ({ captured, loopLength, effectiveLoop + maxLoopGrowth });
-                captured = std::min (captured + 1.0f, maxLoop);
-            }
-            effectiveLoop = loopLength;
-            st.loopLength[i] = loopLength;
             st.lockMix[i] = m;
+            st.ringAmount[i] = next (s.ringOn) * m;
             st.feedback[i] = next (s.feedbackGain);
             st.pingPong[i] = next (s.pingPongMix);
             st.delay[i] = next (s.delaySamples);
@@ -829,9 +816,27 @@ DelayProcessor::FrameResults DelayProcessor::processFramesFor (juce::AudioBuffer
                 damping = FilterCoefficients::damping (r);
             }
             st.damping[i] = damping;
+        }
+
+        for (int i = 0; i < count; ++i)
+        {
+            const auto t = start + i;
+            const float in[2] = { x[0][t], x[1][t] };
+            st.in[0][i] = in[0];
+            st.in[1][i] = in[1];
+            run.envelope = detector.follow (run.envelope, t, in);
+            st.detector[i] = detectorLevel (run.envelope);
+
+            auto loopLength = next (s.loopSamples);
+            if (lockOn)
+            {
+                loopLength = std::min ({ captured, loopLength, effectiveLoop + maxLoopGrowth });
+                captured = std::min (captured + 1.0f, maxLoop);
+            }
+            effectiveLoop = loopLength;
+            st.loopLength[i] = loopLength;
 
             // The ring oscillator runs even while unheard.
-            st.ringAmount[i] = next (s.ringOn) * m;
             st.phase[i] = run.phase;
             run.phase = advancePhase (run.phase, (double) next (s.ringHz) * ringIncrement);
         }
