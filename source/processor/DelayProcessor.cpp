@@ -748,7 +748,7 @@ DelayProcessor::FrameResults DelayProcessor::processSteadyFrames (juce::AudioBuf
 }
 
 template <int n, bool settled, typename Maths>
-DelayProcessor::FrameResults DelayProcessor::processFramesFor (juce::AudioBuffer<float>& main, const kelvane::frame::DetectorSource& detector,
+KELVANE_VECTOR_CLONES DelayProcessor::FrameResults DelayProcessor::processFramesFor (juce::AudioBuffer<float>& main, const kelvane::frame::DetectorSource& detector,
                                                                bool lockOn, bool pingOn, bool jitterOn)
 {
     using namespace kelvane::frame;

@@ -11,6 +11,15 @@
 // instead of a library call each, and loops over them can vectorise. Their
 // errors are far below anything a float sample can show (1e-9 at most); each states its
 // largest one over the inputs the engine can give it, and a test holds it to that.
+// The loops over these functions are built twice, for processors with 256-bit
+// vectors and for the rest, and the loader picks one once. Neither uses fused
+// multiply-adds, so both give the same bits.
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+    #define KELVANE_VECTOR_CLONES __attribute__ ((target_clones ("avx2", "default")))
+#else
+    #define KELVANE_VECTOR_CLONES
+#endif
+
 namespace kelvane::maths
 {
 namespace detail

@@ -157,7 +157,7 @@ inline int independentFrames (float distance) noexcept
 // the compiler can vectorise.
 constexpr int maxStretch = 128;
 
-inline void readLineStretch (float* taps, const float* line, int writePosition, float distance, int length,
+forcedinline void readLineStretch (float* taps, const float* line, int writePosition, float distance, int length,
                              int count) noexcept
 {
     int first[maxStretch];
@@ -270,7 +270,8 @@ inline float filterAndBypass (float v, float in, float& ic1, float& ic2, const F
 // each pass fills the per-frame values the next one reads, so only the true
 // recursions (the detector, the ring's phase, the echo's damping, the filter)
 // go frame by frame, and the passes between them carry nothing from one frame
-// to the next.
+// to the next. The passes are inlined into the loop, so that they are built
+// with it for each kind of processor (KELVANE_VECTOR_CLONES).
 struct Stretch
 {
     float in[2][maxStretch];
@@ -291,7 +292,7 @@ struct Stretch
 // filter sounds the same in both loops; a cutoff that moves takes the
 // approximations. Each step is a pass of its own, with no branch.
 template <typename Maths>
-void modulateFilter (Stretch& s, int count, float settledCutoff, FilterCoefficients settled, float sampleRate,
+forcedinline void modulateFilter (Stretch& s, int count, float settledCutoff, FilterCoefficients settled, float sampleRate,
                      float envelopeCeiling) noexcept
 {
     for (int t = 0; t < count; ++t)
@@ -323,7 +324,7 @@ void modulateFilter (Stretch& s, int count, float settledCutoff, FilterCoefficie
 }
 
 // readLine for consecutive frames, each at its own distance.
-inline void readLineRun (float* taps, const float* line, int writePosition, const float* distance, int length,
+forcedinline void readLineRun (float* taps, const float* line, int writePosition, const float* distance, int length,
                          int count) noexcept
 {
     if (std::all_of (distance, distance + count, [first = distance[0]] (float d) { return d == first; }))
@@ -338,7 +339,7 @@ inline void readLineRun (float* taps, const float* line, int writePosition, cons
 // Both lines for a stretch that does not pass their end, in runs whose reads
 // reach no sample the same run writes: a run's reads, then its writes.
 template <typename Maths, int n>
-void stepLines (Stretch& s, float* const loop[2], float* const delay[2], int position, int length, int count,
+forcedinline void stepLines (Stretch& s, float* const loop[2], float* const delay[2], int position, int length, int count,
                 float loopCrossCapture) noexcept
 {
     for (int first = 0; first < count;)
@@ -368,7 +369,7 @@ void stepLines (Stretch& s, float* const loop[2], float* const delay[2], int pos
 
 // The locked loop's taps through the ring modulator.
 template <typename Maths, int n>
-void ringModulate (Stretch& s, int count) noexcept
+forcedinline void ringModulate (Stretch& s, int count) noexcept
 {
     float oscillator[maxStretch];
     for (int t = 0; t < count; ++t)
@@ -389,7 +390,7 @@ void ringModulate (Stretch& s, int count) noexcept
 
 // The lock echo joins the loop as the lock fades in (a mono loop hears both sides).
 template <int n>
-void addEcho (Stretch& s, int count) noexcept
+forcedinline void addEcho (Stretch& s, int count) noexcept
 {
     for (int t = 0; t < count; ++t)
     {
@@ -404,7 +405,7 @@ void addEcho (Stretch& s, int count) noexcept
 // The wet sum with the loop ducked, mixed with the dry input. Returns the
 // envelope's largest activity over the frames that carry signal.
 template <int n>
-float mixStretch (Stretch& s, int count) noexcept
+forcedinline float mixStretch (Stretch& s, int count) noexcept
 {
     float activity = 0.0f;
     for (int t = 0; t < count; ++t)
@@ -426,7 +427,7 @@ float mixStretch (Stretch& s, int count) noexcept
 }
 
 template <int n>
-void filterStretch (const Stretch& s, float* const out[2], int count, float ic1[2], float ic2[2]) noexcept
+forcedinline void filterStretch (const Stretch& s, float* const out[2], int count, float ic1[2], float ic2[2]) noexcept
 {
     for (int t = 0; t < count; ++t)
     {

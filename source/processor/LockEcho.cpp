@@ -113,7 +113,7 @@ void LockEcho::process (const float* inL, const float* inR, const float* loopLen
 // reach no sample the run writes), the damping recursion, and the writes. A
 // falling fade ends the run at the frame that brings it to zero.
 template <typename Maths>
-int LockEcho::soundingRun (const float* inL, const float* inR, const float* loopLength, int count, bool rising,
+KELVANE_VECTOR_CLONES int LockEcho::soundingRun (const float* inL, const float* inR, const float* loopLength, int count, bool rising,
                            float* outL, float* outR) noexcept
 {
     double shape[maxRun], panShare[maxRun], delay[maxRun], depth[maxRun], phase[2][maxRun];
