@@ -46,6 +46,7 @@ target_include_directories(Kelvane PUBLIC "${CMAKE_SOURCE_DIR}/source")
 # both sides of a select; that is what lets its frame stages vectorise. It
 # changes no result: rounding and every operation stay exactly as written.
 set_source_files_properties("${CMAKE_SOURCE_DIR}/source/processor/DelayProcessor.cpp"
+    "${CMAKE_SOURCE_DIR}/source/processor/LockEcho.cpp"
     PROPERTIES COMPILE_OPTIONS "-fno-trapping-math")
 
 # Hosting is compiled into the shared code so that the command-line host and

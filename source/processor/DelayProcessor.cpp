@@ -802,7 +802,7 @@ DelayProcessor::FrameResults DelayProcessor::processSteadyFrames (juce::AudioBuf
 }
 
 template <int n, bool settled, typename Maths>
-DelayProcessor::FrameResults DelayProcessor::processFramesFor (juce::AudioBuffer<float>& main, const kelvane::frame::DetectorSource& detector,
+KELVANE_VECTOR_CLONES DelayProcessor::FrameResults DelayProcessor::processFramesFor (juce::AudioBuffer<float>& main, const kelvane::frame::DetectorSource& detector,
                                                                bool lockOn, bool pingOn, bool jitterOn)
 {
     using namespace kelvane::frame;
@@ -830,102 +830,85 @@ DelayProcessor::FrameResults DelayProcessor::processFramesFor (juce::AudioBuffer
     const auto ringIncrement = twoPi / currentSampleRate;
     const auto maxLoop = (float) (length - 2);
 
-    // The coefficients depend only on the modulated cutoff and the resonance;
-    // while those hold still no new tan is needed. Those of the settled cutoff
-    // are exact, as in the steady loop, so an unmodulated filter sounds the same
-    // in both loops; a cutoff that moves frame by frame takes the approximations.
-    auto cachedFm = std::min (nyquistLimit, s.cutoffHz.getTargetValue());
-    auto cachedR = s.resonance.getTargetValue();
-    auto filter = FilterCoefficients::at<kelvane::maths::Exact> (cachedFm, cachedR, fs);
+    const auto settledCutoff = std::min (nyquistLimit, s.cutoffHz.getTargetValue());
+    auto resonance = s.resonance.getTargetValue();
+    const auto settledFilter = FilterCoefficients::at<kelvane::maths::Exact> (settledCutoff, resonance, fs);
+    auto damping = settledFilter.k;
 
     FrameResults results;
     results.lastCutoffHz = parameter (params.filterHz);
 
-    for (int t = 0; t < numSamples; ++t)
+    Stretch st;
+    for (int start = 0; start < numSamples;)
     {
-        const float in[2] = { x[0][t], x[1][t] };
-        run.envelope = detector.follow (run.envelope, t, in);
-        const auto det = detectorLevel (run.envelope);
-
-        // This frame's smoothed values
-        const auto fb = next (s.feedbackGain);
-        const auto m = next (s.lockMix);
-        const auto p = next (s.pingPongMix);
-        const auto d = next (s.delaySamples);
-        auto loopLength = next (s.loopSamples);
-        if (lockOn)
+        const auto count = std::min ({ maxStretch, numSamples - start, length - run.position });
+        // Settled values are the same in every frame: they go in once a block.
+        for (int i = 0, values = settled ? (start == 0 ? maxStretch : 0) : count; i < values; ++i)
         {
-            loopLength = std::min ({ captured, loopLength, effectiveLoop + maxLoopGrowth });
-            captured = std::min (captured + 1.0f, maxLoop);
-        }
-        effectiveLoop = loopLength;
-        const auto sourceGain = next (s.sourceGain);
-        const auto dryGain = next (s.dryGain);
-        const auto wetGain = next (s.wetGain);
-        const auto width = next (s.widthAmount);
-        const auto sat = next (s.satAmount);
-        const auto ringHz = next (s.ringHz);
-        const auto ringOn = next (s.ringOn);
-        const auto bypassMix = next (s.bypassMix);
-        const auto duck = next (s.duckDepth);
-        const auto outGain = next (s.outputGain);
-
-        // Filter coefficients, shared by both channels
-        const auto fc = std::min (nyquistLimit, next (s.cutoffHz));
-        const auto octaves = next (s.envOctaves);
-        auto fm = fc;
-        if (octaves != 0.0f && det != 0.0f)
-            fm = std::clamp (Maths::exp2 (det * octaves) * fc, 20.0f, envelopeCeiling);
-        const auto shift = fm == fc ? 0.0f : std::abs (Maths::log2 (fm / fc));
-        const auto r = next (s.resonance);
-        const OutputStage output { next (s.hpWeight), next (s.lpWeight), next (s.notchWeight), outGain, bypassMix };
-        if (fm != cachedFm || r != cachedR)
-        {
-            cachedFm = fm;
-            if (r != cachedR)
-                filter.k = FilterCoefficients::damping (r);
-            cachedR = r;
-            filter = FilterCoefficients::withDamping<Maths> (fm, filter.k, fs);
-        }
-        const auto activity = std::min (shift * 8.0f, 1.0f) * (1.0f - bypassMix);
-        results.lastCutoffHz = fm;
-
-        const auto taps = stepLines<Maths, n> (lines.loop, lines.delay, run.position, length, in,
-                                        { loopLength, d, p, m, fb, sat, sourceGain, loopCrossCapture });
-
-        // Ring modulation of the locked loop
-        float loopOut[(size_t) n];
-        const auto ringAmount = ringOn * m;
-        const auto ringSample = ringAmount != 0.0f ? (float) Maths::sin (run.phase) : 0.0f;
-        run.phase = advancePhase (run.phase, (double) ringHz * ringIncrement);
-        for (int c = 0; c < n; ++c)
-        {
-            const auto tap = taps.loop[c];
-            const auto ringed = tap * 1.4142135f * ringSample * 0.85f + tap * 0.15f;
-            loopOut[c] = ringAmount != 0.0f ? tap + (ringed - tap) * ringAmount : tap;
+            const auto m = next (s.lockMix);
+            st.lockMix[i] = m;
+            st.ringAmount[i] = next (s.ringOn) * m;
+            st.feedback[i] = next (s.feedbackGain);
+            st.pingPong[i] = next (s.pingPongMix);
+            st.delay[i] = next (s.delaySamples);
+            st.sourceGain[i] = next (s.sourceGain);
+            st.dryGain[i] = next (s.dryGain);
+            st.wetGain[i] = next (s.wetGain);
+            st.width[i] = next (s.widthAmount);
+            st.saturation[i] = next (s.satAmount);
+            st.bypassMix[i] = next (s.bypassMix);
+            st.duckDepth[i] = next (s.duckDepth);
+            st.outGain[i] = next (s.outputGain);
+            st.hpWeight[i] = next (s.hpWeight);
+            st.lpWeight[i] = next (s.lpWeight);
+            st.notchWeight[i] = next (s.notchWeight);
+            st.cutoff[i] = std::min (nyquistLimit, next (s.cutoffHz));
+            st.octaves[i] = next (s.envOctaves);
+            if (const auto r = next (s.resonance); r != resonance)
+            {
+                resonance = r;
+                damping = FilterCoefficients::damping (r);
+            }
+            st.damping[i] = damping;
         }
 
-        // Lock echo
-        auto [echoL, echoR] = lockEcho.template process<Maths> (loopOut[0], loopOut[n - 1], loopLength, echoActive, jitterOn);
-        if constexpr (n == 1)
-            echoL = (echoL + echoR) * 0.5f;
-        const float echo[2] = { echoL, echoR };
-        for (int c = 0; c < n; ++c)
-            if (echo[c] != 0.0f)
-                loopOut[c] += echo[c] * m;
-
-        float wet[(size_t) n];
-        wetSum<n> (wet, loopOut, taps.delay, 1.0f - duck * det * m, m, width);
-
-        for (int c = 0; c < n; ++c)
+        for (int i = 0; i < count; ++i)
         {
-            const auto v = mixSample (wet[c], in[c], wetGain, sourceGain, dryGain);
-            if (std::abs (v) > 0.000001f && bypassMix < 0.99f)
-                results.activityMax = std::max (results.activityMax, activity);
-            x[c][t] = filterAndBypass (v, in[c], run.ic1[c], run.ic2[c], filter, output);
+            const auto t = start + i;
+            const float in[2] = { x[0][t], x[1][t] };
+            st.in[0][i] = in[0];
+            st.in[1][i] = in[1];
+            run.envelope = detector.follow (run.envelope, t, in);
+            st.detector[i] = detectorLevel (run.envelope);
+
+            auto loopLength = next (s.loopSamples);
+            if (lockOn)
+            {
+                loopLength = std::min ({ captured, loopLength, effectiveLoop + maxLoopGrowth });
+                captured = std::min (captured + 1.0f, maxLoop);
+            }
+            effectiveLoop = loopLength;
+            st.loopLength[i] = loopLength;
+
+            // The ring oscillator runs even while unheard.
+            st.phase[i] = run.phase;
+            run.phase = advancePhase (run.phase, (double) next (s.ringHz) * ringIncrement);
         }
 
-        if (++run.position == length)
+        modulateFilter<Maths> (st, count, settledCutoff, settledFilter, fs, envelopeCeiling);
+        stepLines<Maths, n> (st, lines.loop, lines.delay, run.position, length, count, loopCrossCapture);
+        ringModulate<Maths, n> (st, count);
+        lockEcho.template process<Maths> (st.loopOut[0], st.loopOut[n - 1], st.loopLength, count, echoActive, jitterOn,
+                                          st.echo[0], st.echo[1]);
+        addEcho<n> (st, count);
+        results.activityMax = std::max (results.activityMax, mixStretch<n> (st, count));
+        float* const out[2] = { x[0] + start, x[1] + start };
+        filterStretch<n> (st, out, count, run.ic1, run.ic2);
+        results.lastCutoffHz = st.modulatedCutoff[count - 1];
+
+        start += count;
+        run.position += count;
+        if (run.position == length)
             run.position = 0;
     }
 

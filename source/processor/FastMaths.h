@@ -11,6 +11,15 @@
 // instead of a library call each, and loops over them can vectorise. Their
 // errors are far below anything a float sample can show (1e-9 at most); each states its
 // largest one over the inputs the engine can give it, and a test holds it to that.
+// The loops over these functions are built twice, for processors with 256-bit
+// vectors and for the rest, and the loader picks one once. Neither uses fused
+// multiply-adds, so both give the same bits.
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+    #define KELVANE_VECTOR_CLONES __attribute__ ((target_clones ("avx2", "default")))
+#else
+    #define KELVANE_VECTOR_CLONES
+#endif
+
 namespace kelvane::maths
 {
 namespace detail
@@ -65,7 +74,10 @@ struct Fast
         const auto k = nearestInteger (x * invPi);
         const auto r = (x - k * piHigh) - k * piLow; // within [-pi/2, pi/2]
         const auto value = sinPolynomial (r);
-        return (integerOf (k) & 1) != 0 ? -value : value;
+        // An odd k, told in doubles: 64-bit integer tests would keep loops over
+        // sin from vectorising.
+        const auto odd = k - 2.0 * nearestInteger (k * 0.5) != 0.0;
+        return odd ? -value : value;
     }
 
     static float tan (float x) noexcept
@@ -94,20 +106,21 @@ struct Fast
     {
         uint32_t bits;
         std::memcpy (&bits, &x, sizeof bits);
-        auto exponent = (int) (bits >> 23) - 127;
         const auto mantissaBits = (bits & 0x7fffffu) | 0x3f800000u;
         float mantissa;
         std::memcpy (&mantissa, &mantissaBits, sizeof mantissa);
 
-        // Around 1 the series below converges fastest: fold [sqrt 2, 2) down to [sqrt 0.5, 1).
+        // Around 1 the series below converges fastest: fold [sqrt 2, 2) down to
+        // [sqrt 0.5, 1). The fold is arithmetic, not a branch, so that loops over
+        // log2 vectorise.
         auto m = (double) mantissa;
-        const bool fold = m > sqrtTwo;
-        m = fold ? m * 0.5 : m;
-        exponent += fold ? 1 : 0;
+        const auto fold = m > sqrtTwo ? 1.0 : 0.0;
+        m *= 1.0 - 0.5 * fold;
+        const auto exponent = (double) ((int) (bits >> 23) - 127) + fold;
 
         // ln m = 2 atanh s with |s| <= 0.1716
         const auto s = (m - 1.0) / (m + 1.0);
-        return (float) ((double) exponent + 2.0 * s * polynomial (s * s, atanhSeries) * log2e);
+        return (float) (exponent + 2.0 * s * polynomial (s * s, atanhSeries) * log2e);
     }
 
 private:

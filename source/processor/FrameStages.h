@@ -99,13 +99,6 @@ struct LineFrame
     float loopLength, delay, pingPong, lockMix, feedback, saturation, sourceGain, loopCrossCapture;
 };
 
-template <int n>
-struct Taps
-{
-    float loop[(size_t) n];
-    float delay[(size_t) n];
-};
-
 // What both lines take at one position, given the taps read there. Callers
 // that know the lock is silent (its saturation, sat x 0, can never be above
 // zero) leave the saturator out, and with it the one call that stops the
@@ -152,20 +145,6 @@ forcedinline void writeLines (float* const loop[2], float* const delay[2], int p
     }
 }
 
-template <typename Maths, int n>
-Taps<n> stepLines (float* const loop[2], float* const delay[2], int position, int length, const float in[2],
-                   const LineFrame& f) noexcept
-{
-    Taps<n> taps;
-    for (int c = 0; c < n; ++c)
-    {
-        taps.loop[c] = readLine (loop[c], position, f.loopLength, length);
-        taps.delay[c] = readLine (delay[c], position, f.delay, length);
-    }
-    writeLines<Maths, n> (loop, delay, position, in, taps.loop, taps.delay, f);
-    return taps;
-}
-
 // Longest run of frames whose reads at this distance reach no sample written
 // earlier in the same run: its reads can all be done before its writes.
 inline int independentFrames (float distance) noexcept
@@ -208,7 +187,7 @@ struct StretchReads
 // readLine for every frame of a stretch. When they read consecutive samples
 // (the usual case) each sample is guarded once, in a loop the compiler can
 // vectorise.
-inline void readLineStretch (float* taps, const float* line, const StretchReads& reads) noexcept
+forcedinline void readLineStretch (float* taps, const float* line, const StretchReads& reads) noexcept
 {
     const auto count = reads.count;
     if (! reads.consecutive)
@@ -314,5 +293,178 @@ inline float filterAndBypass (float v, float in, float& ic1, float& ic2, const F
     ic1 = blownUp ? 0.0f : ic1;
     ic2 = blownUp ? 0.0f : ic2;
     return bypassOutput (y, in, o);
+}
+
+//==============================================================================
+// The general frame loop works a stretch of frames at a time, pass by pass:
+// each pass fills the per-frame values the next one reads, so only the true
+// recursions (the detector, the ring's phase, the echo's damping, the filter)
+// go frame by frame, and the passes between them carry nothing from one frame
+// to the next. The passes are inlined into the loop, so that they are built
+// with it for each kind of processor (KELVANE_VECTOR_CLONES).
+struct Stretch
+{
+    float in[2][maxStretch];
+    float detector[maxStretch];
+    float feedback[maxStretch], lockMix[maxStretch], pingPong[maxStretch], delay[maxStretch], loopLength[maxStretch],
+        sourceGain[maxStretch], dryGain[maxStretch], wetGain[maxStretch], width[maxStretch], saturation[maxStretch],
+        ringAmount[maxStretch], bypassMix[maxStretch], duckDepth[maxStretch], outGain[maxStretch],
+        hpWeight[maxStretch], lpWeight[maxStretch], notchWeight[maxStretch], cutoff[maxStretch], octaves[maxStretch],
+        damping[maxStretch];
+    double phase[maxStretch];
+    float modulatedCutoff[maxStretch], activity[maxStretch], a1[maxStretch], a2[maxStretch], a3[maxStretch];
+    float loopTap[2][maxStretch], delayTap[2][maxStretch], loopOut[2][maxStretch], echo[2][maxStretch],
+        mixed[2][maxStretch];
+};
+
+// The envelope's cutoff and the filter's coefficients, frame by frame. A cutoff
+// and damping at their settled values take that exact set, so an unmodulated
+// filter sounds the same in both loops; a cutoff that moves takes the
+// approximations. Each step is a pass of its own, with no branch.
+template <typename Maths>
+forcedinline void modulateFilter (Stretch& s, int count, float settledCutoff, FilterCoefficients settled, float sampleRate,
+                     float envelopeCeiling) noexcept
+{
+    for (int t = 0; t < count; ++t)
+    {
+        const auto fc = s.cutoff[t];
+        const auto det = s.detector[t];
+        const auto octaves = s.octaves[t];
+        const auto modulated = std::clamp (Maths::exp2 (det * octaves) * fc, 20.0f, envelopeCeiling);
+        s.modulatedCutoff[t] = (octaves != 0.0f) & (det != 0.0f) ? modulated : fc;
+    }
+
+    // A cutoff the envelope leaves where it was is its own ratio, 1, whose log2 is 0.
+    for (int t = 0; t < count; ++t)
+    {
+        const auto shift = std::abs (Maths::log2 (s.modulatedCutoff[t] / s.cutoff[t]));
+        s.activity[t] = std::min (shift * 8.0f, 1.0f) * (1.0f - s.bypassMix[t]);
+    }
+
+    for (int t = 0; t < count; ++t)
+    {
+        const auto fm = s.modulatedCutoff[t];
+        const auto k = s.damping[t];
+        const auto f = FilterCoefficients::withDamping<Maths> (fm, k, sampleRate);
+        const bool atSettled = (fm == settledCutoff) & (k == settled.k);
+        s.a1[t] = atSettled ? settled.a1 : f.a1;
+        s.a2[t] = atSettled ? settled.a2 : f.a2;
+        s.a3[t] = atSettled ? settled.a3 : f.a3;
+    }
+}
+
+// readLine for consecutive frames, each at its own distance.
+forcedinline void readLineRun (float* taps, const float* line, int writePosition, const float* distance, int length,
+                         int count) noexcept
+{
+    if (std::all_of (distance, distance + count, [first = distance[0]] (float d) { return d == first; }))
+    {
+        readLineStretch (taps, line, StretchReads (writePosition, distance[0], length, count));
+        return;
+    }
+    for (int t = 0; t < count; ++t)
+        taps[t] = readLine (line, writePosition + t, distance[t], length);
+}
+
+// Both lines for a stretch that does not pass their end, in runs whose reads
+// reach no sample the same run writes: a run's reads, then its writes.
+template <typename Maths, int n>
+forcedinline void stepLines (Stretch& s, float* const loop[2], float* const delay[2], int position, int length, int count,
+                float loopCrossCapture) noexcept
+{
+    for (int first = 0; first < count;)
+    {
+        int run = 1;
+        while (first + run < count && std::min (s.loopLength[first + run], s.delay[first + run]) >= (float) run + 2.0f)
+            ++run;
+
+        for (int c = 0; c < n; ++c)
+        {
+            readLineRun (s.loopTap[c] + first, loop[c], position + first, s.loopLength + first, length, run);
+            readLineRun (s.delayTap[c] + first, delay[c], position + first, s.delay + first, length, run);
+        }
+
+        for (int t = first; t < first + run; ++t)
+        {
+            const float in[2] = { s.in[0][t], s.in[1][t] };
+            const float loopTap[2] = { s.loopTap[0][t], s.loopTap[n - 1][t] };
+            const float delayTap[2] = { s.delayTap[0][t], s.delayTap[n - 1][t] };
+            writeLines<Maths, n> (loop, delay, position + t, in, loopTap, delayTap,
+                                  { s.loopLength[t], s.delay[t], s.pingPong[t], s.lockMix[t], s.feedback[t],
+                                    s.saturation[t], s.sourceGain[t], loopCrossCapture });
+        }
+        first += run;
+    }
+}
+
+// The locked loop's taps through the ring modulator.
+template <typename Maths, int n>
+forcedinline void ringModulate (Stretch& s, int count) noexcept
+{
+    float oscillator[maxStretch];
+    for (int t = 0; t < count; ++t)
+        oscillator[t] = (float) Maths::sin (s.phase[t]);
+
+    for (int t = 0; t < count; ++t)
+    {
+        const auto amount = s.ringAmount[t];
+        const auto ringSample = amount != 0.0f ? oscillator[t] : 0.0f;
+        for (int c = 0; c < n; ++c)
+        {
+            const auto tap = s.loopTap[c][t];
+            const auto ringed = tap * 1.4142135f * ringSample * 0.85f + tap * 0.15f;
+            s.loopOut[c][t] = amount != 0.0f ? tap + (ringed - tap) * amount : tap;
+        }
+    }
+}
+
+// The lock echo joins the loop as the lock fades in (a mono loop hears both sides).
+template <int n>
+forcedinline void addEcho (Stretch& s, int count) noexcept
+{
+    for (int t = 0; t < count; ++t)
+    {
+        float echo[2] = { s.echo[0][t], s.echo[1][t] };
+        if constexpr (n == 1)
+            echo[0] = (echo[0] + echo[1]) * 0.5f;
+        for (int c = 0; c < n; ++c)
+            s.loopOut[c][t] = echo[c] != 0.0f ? s.loopOut[c][t] + echo[c] * s.lockMix[t] : s.loopOut[c][t];
+    }
+}
+
+// The wet sum with the loop ducked, mixed with the dry input. Returns the
+// envelope's largest activity over the frames that carry signal.
+template <int n>
+forcedinline float mixStretch (Stretch& s, int count) noexcept
+{
+    float activity = 0.0f;
+    for (int t = 0; t < count; ++t)
+    {
+        const auto m = s.lockMix[t];
+        const float loopOut[2] = { s.loopOut[0][t], s.loopOut[n - 1][t] };
+        const float delayTap[2] = { s.delayTap[0][t], s.delayTap[n - 1][t] };
+        float wet[(size_t) n];
+        wetSum<n> (wet, loopOut, delayTap, 1.0f - s.duckDepth[t] * s.detector[t] * m, m, s.width[t]);
+        for (int c = 0; c < n; ++c)
+        {
+            const auto v = mixSample (wet[c], s.in[c][t], s.wetGain[t], s.sourceGain[t], s.dryGain[t]);
+            if (std::abs (v) > 0.000001f && s.bypassMix[t] < 0.99f)
+                activity = std::max (activity, s.activity[t]);
+            s.mixed[c][t] = v;
+        }
+    }
+    return activity;
+}
+
+template <int n>
+forcedinline void filterStretch (const Stretch& s, float* const out[2], int count, float ic1[2], float ic2[2]) noexcept
+{
+    for (int t = 0; t < count; ++t)
+    {
+        const FilterCoefficients f { 0.0f, s.damping[t], s.a1[t], s.a2[t], s.a3[t] };
+        const OutputStage o { s.hpWeight[t], s.lpWeight[t], s.notchWeight[t], s.outGain[t], s.bypassMix[t] };
+        for (int c = 0; c < n; ++c)
+            out[c][t] = filterAndBypass (s.mixed[c][t], s.in[c][t], ic1[c], ic2[c], f, o);
+    }
 }
 } // namespace kelvane::frame

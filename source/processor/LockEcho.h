@@ -1,7 +1,6 @@
 #pragma once
 
 #include <memory>
-#include <utility>
 
 // The wandering, cross-panned echo of a locked loop: a jitter voice, or a
 // milder late ping-pong voice when ping-pong is switched on after a capture.
@@ -19,13 +18,11 @@ public:
         return fade == 0.0 && filled == 0 && ! active && jitter == jitterMode;
     }
 
+    // The echo of `count` frames of the loop, each frame at its own loop length,
+    // into outL and outR. A silent echo writes zeros and changes nothing.
     template <typename Maths>
-    std::pair<float, float> process (float inL, float inR, float loopLength, bool active, bool jitter) noexcept
-    {
-        if (isSilent (active, jitter))
-            return { 0.0f, 0.0f };
-        return processSounding<Maths> (inL, inR, loopLength, active, jitter);
-    }
+    void process (const float* inL, const float* inR, const float* loopLength, int count, bool active, bool jitter,
+                  float* outL, float* outR) noexcept;
 
     void reset (bool adoptJitterMode = false) noexcept;
     void setSampleRate (double rate) noexcept;
@@ -38,9 +35,13 @@ private:
     };
     using Line = std::unique_ptr<float[], AlignedFree>;
 
+    // The most frames one sounding run works out pass by pass.
+    static constexpr int maxRun = 128;
+
     static Line allocateLine();
     template <typename Maths>
-    std::pair<float, float> processSounding (float inL, float inR, float loopLength, bool active, bool jitter) noexcept;
+    int soundingRun (const float* inL, const float* inR, const float* loopLength, int count, bool rising, float* outL,
+                     float* outR) noexcept;
 
     void followDelay (double d) noexcept;
 
