@@ -98,8 +98,9 @@ ardour_step() {
     for attempt in 1 2 3; do
         status=0
         [ "$2" = create ] && rm -rf "$work/session-$1"
-        # The shell's own report of an abort goes to the log too.
-        { HOME="$home" KELVANE_SESSION_DIR="$work/session-$1" KELVANE_EXPORT_DIR="$work/exports-$1" KELVANE_FORMAT="$1" \
+        # The shell's own report of an abort goes to the log too, and glibc's
+        # report of the heap goes there rather than to a terminal the run may have.
+        { LIBC_FATAL_STDERR_=1 HOME="$home" KELVANE_SESSION_DIR="$work/session-$1" KELVANE_EXPORT_DIR="$work/exports-$1" KELVANE_FORMAT="$1" \
             KELVANE_STEP="$2" timeout -k 10 180 ardour7-lua tools/daw/ardour-session.lua > "$log" 2>&1; } 2>> "$log" || status=$?
         grep -q KELVANE-ARDOUR-OK "$log" && return 0
         case "$status:$2" in
