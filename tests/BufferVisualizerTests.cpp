@@ -440,10 +440,12 @@ TEST (BufferVisualizer, DrawsTheBarsAsTheyLookedPathByPath)
             ASSERT_EQ (before.getBounds(), picture.getBounds()) << name;
 
             // Ends placed to a thirty-second of a pixel move an edge's pixel by a few colour steps at most;
-            // over the whole picture the two differ by well under a step on average.
+            // over the picture the two differ by well under a step on average. The status row's words
+            // below the separator are left out: they are hinted text with legibility tests of their own.
+            const auto above = juce::roundToInt ((2 + 114 - 20) * scale);
             int most = 0;
             double sum = 0.0;
-            for (int y = 0; y < picture.getHeight(); ++y)
+            for (int y = 0; y < above; ++y)
                 for (int x = 0; x < picture.getWidth(); ++x)
                 {
                     const auto p = picture.getPixelAt (x, y), q = before.getPixelAt (x, y);
@@ -454,6 +456,6 @@ TEST (BufferVisualizer, DrawsTheBarsAsTheyLookedPathByPath)
                     }
                 }
             EXPECT_LE (most, 8) << name;
-            EXPECT_LT (sum / (3.0 * picture.getWidth() * picture.getHeight()), 0.3) << name;
+            EXPECT_LT (sum / (3.0 * picture.getWidth() * above), 0.3) << name;
         }
 }
