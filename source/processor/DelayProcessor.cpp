@@ -62,24 +62,6 @@ double inputGainFor (float inGainDb, bool bypassed)
     return std::pow (10.0, (double) dB / 20.0);
 }
 
-// Both channels' filter state and samples side by side, the left in lane 0 and
-// the right in lane 1, so one vector operation steps the two filters together.
-using ChannelPair = float __attribute__ ((vector_size (16)));
-
-// A filter whose step left anything not finite starts again from rest, as the
-// frame loop's does. The branch is almost never taken, which keeps the check
-// off the recursion's chain of dependent operations.
-forcedinline void restartBlownUp (ChannelPair y, ChannelPair& ic1, ChannelPair& ic2) noexcept
-{
-    // x - x is 0 for every finite x and not a number otherwise.
-    const auto finite = (y - y) + (ic1 - ic1) + (ic2 - ic2) == 0.0f;
-    if ((finite[0] & finite[1]) == 0)
-    {
-        ic1 = finite ? ic1 : ChannelPair {};
-        ic2 = finite ? ic2 : ChannelPair {};
-    }
-}
-
 void raisePeak (std::atomic<float>& peak, float magnitude) noexcept
 {
     if (magnitude > peak.load (std::memory_order_relaxed))

@@ -283,16 +283,21 @@ inline float bypassOutput (float y, float in, const OutputStage& o) noexcept
     return finiteOrZero (out);
 }
 
-// Filters one channel's mixed sample, applies the output gain and the bypass
-// crossfade, and returns the sample the host gets.
-inline float filterAndBypass (float v, float in, float& ic1, float& ic2, const FilterCoefficients& f,
-                              const OutputStage& o) noexcept
+// Both channels' filter state and samples side by side, the left in lane 0 and
+// the right in lane 1, so one vector operation steps the two filters together.
+using ChannelPair = float __attribute__ ((vector_size (16)));
+
+// A filter whose step left anything not finite starts again from rest. The branch is almost never taken, which keeps the check
+// off the recursion's chain of dependent operations.
+forcedinline void restartBlownUp (ChannelPair y, ChannelPair& ic1, ChannelPair& ic2) noexcept
 {
-    const auto y = filterStep (v, ic1, ic2, f, o);
-    const bool blownUp = ! std::isfinite (y) || ! std::isfinite (ic1) || ! std::isfinite (ic2);
-    ic1 = blownUp ? 0.0f : ic1;
-    ic2 = blownUp ? 0.0f : ic2;
-    return bypassOutput (y, in, o);
+    // x - x is 0 for every finite x and not a number otherwise.
+    const auto finite = (y - y) + (ic1 - ic1) + (ic2 - ic2) == 0.0f;
+    if ((finite[0] & finite[1]) == 0)
+    {
+        ic1 = finite ? ic1 : ChannelPair {};
+        ic2 = finite ? ic2 : ChannelPair {};
+    }
 }
 
 //==============================================================================
@@ -456,15 +461,29 @@ forcedinline float mixStretch (Stretch& s, int count) noexcept
     return activity;
 }
 
+// The filter steps both channels together, and its check for a blow-up stays
+// off the recursion's chain; the bypass crossfade follows in a pass of its own.
 template <int n>
 forcedinline void filterStretch (const Stretch& s, float* const out[2], int count, float ic1[2], float ic2[2]) noexcept
 {
+    ChannelPair state1 { ic1[0], ic1[n - 1] }, state2 { ic2[0], ic2[n - 1] };
+    float filtered[2][maxStretch];
     for (int t = 0; t < count; ++t)
     {
         const FilterCoefficients f { 0.0f, s.damping[t], s.a1[t], s.a2[t], s.a3[t] };
         const OutputStage o { s.hpWeight[t], s.lpWeight[t], s.notchWeight[t], s.outGain[t], s.bypassMix[t] };
-        for (int c = 0; c < n; ++c)
-            out[c][t] = filterAndBypass (s.mixed[c][t], s.in[c][t], ic1[c], ic2[c], f, o);
+        const auto y = filterStep (ChannelPair { s.mixed[0][t], s.mixed[n - 1][t] }, state1, state2, f, o);
+        restartBlownUp (y, state1, state2);
+        filtered[0][t] = y[0];
+        filtered[1][t] = y[1];
+    }
+
+    for (int c = 0; c < n; ++c)
+    {
+        for (int t = 0; t < count; ++t)
+            out[c][t] = bypassOutput (filtered[c][t], s.in[c][t], { 0.0f, 0.0f, 0.0f, 0.0f, s.bypassMix[t] });
+        ic1[c] = state1[c];
+        ic2[c] = state2[c];
     }
 }
 } // namespace kelvane::frame
