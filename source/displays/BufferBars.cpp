@@ -44,15 +44,38 @@ namespace
     }
 
     // Blends a colour over a pixel it covers by coverage out of 255, as the renderer blends a filled shape.
+    // The renderer blends a fully covered pixel with the colour as it is, which an extra alpha of 256 does,
+    // and leaves an uncovered one, as 0 does: no branches, as coverage changes from pixel to pixel.
     void blendCovered (juce::PixelARGB& pixel, juce::PixelARGB colour, int coverage)
     {
-        if (colour.getAlpha() == 0 || coverage <= 0)
-            return;
-        if (coverage >= 255)
-            pixel.blend (colour);
-        else
-            pixel.blend (colour, (juce::uint32) coverage);
+        pixel.blend (colour, (juce::uint32) (coverage >= 255 ? 256 : std::max (0, coverage)));
     }
+
+    // Colours blended over a run of pixels as PixelARGB::blend blends each, taken apart into bytes: a
+    // pixel keeps 256 less the colour's alpha of every channel (out of 256), then gains the colour's,
+    // at most 255. The same for every channel, so the loop runs over bytes and the compiler vectorises it.
+    template <size_t maxPixels>
+    struct ColourRun
+    {
+        std::array<juce::uint8, 4 * maxPixels> colour {};
+        std::array<juce::uint16, 4 * maxPixels> keep {};
+        int first = 0, bytes = 0;   // the run's first pixel, and its length in bytes
+
+        void set (int pixel, juce::PixelARGB c)
+        {
+            std::memcpy (colour.data() + 4 * pixel, &c, 4);
+            std::fill_n (keep.data() + 4 * pixel, 4, (juce::uint16) (256 - c.getAlpha()));
+        }
+
+        void blendOver (juce::uint8* pixels) const
+        {
+            pixels += 4 * first;
+            const auto* c = colour.data() + 4 * first;
+            const auto* k = keep.data() + 4 * first;
+            for (int i = 0; i < bytes; ++i)
+                pixels[i] = (juce::uint8) std::min (255, c[i] + ((pixels[i] * k[i]) >> 8));
+        }
+    };
 
     void fill (juce::Graphics& g, const BufferBars::Fill& f)
     {
@@ -167,9 +190,15 @@ const BufferBars::EndCoverage& BufferBars::endCoverage (bool bottom, int columnP
         const juce::Image::BitmapData data (coverage, juce::Image::BitmapData::readOnly);
         auto& values = end.shapes[shape];
         values.resize ((size_t) (end.rows * end.columns));
+        auto& span = end.spans[shape];
         for (int y = 0; y < end.rows; ++y)
             for (int x = 0; x < end.columns; ++x)
-                values[(size_t) (y * end.columns + x)] = *data.getPixelPointer (x, y);
+            {
+                const auto value = *data.getPixelPointer (x, y);
+                values[(size_t) (y * end.columns + x)] = value;
+                if (value > 0)
+                    span = span.isEmpty() ? juce::Range<int> (x, x + 1) : span.getUnionWith (juce::Range<int> (x, x + 1));
+            }
     }
     return ends.emplace (key, std::move (end)).first->second;
 }
@@ -205,44 +234,53 @@ void BufferBars::addBar (juce::Range<int> columns, float x, float cy, float hh, 
     if (firstColumn >= endColumn)
         return;
 
-    // Between the ends every row is the same: the four shapes over a pixel blend there as one colour.
-    std::array<juce::PixelARGB, 32> sidesColour {};
-    const int width = std::min (endColumn - firstColumn, (int) sidesColour.size());
+    // Between the ends every row is the same: the four shapes over a pixel blend there as one colour,
+    // and only the pixels that colour covers change.
+    ColourRun<32> sides;
+    const int width = std::min (endColumn - firstColumn, (int) sides.colour.size() / 4);
+    int lastCovered = -1;
+    sides.first = width;
     for (int column = 0; column < width; ++column)
+    {
+        juce::PixelARGB colour {};
         for (const auto k : shown)
-            blendCovered (sidesColour[(size_t) column], colours[(size_t) k], topEnd.row (k, sidesRow)[column + firstColumn - left.pixel]);
+            blendCovered (colour, colours[(size_t) k], topEnd.row (k, sidesRow)[column + firstColumn - left.pixel]);
+        sides.set (column, colour);
+        if (colour.getAlpha() > 0)
+        {
+            sides.first = std::min (sides.first, column);
+            lastCovered = column;
+        }
+    }
+    sides.bytes = 4 * std::max (0, lastCovered + 1 - sides.first);
 
     const int firstRow = std::max (0, top.pixel);
     const int lastRow = std::min (picture.getHeight() - 1, bottom.pixel);
     for (int y = firstRow; y <= lastRow; ++y)
     {
-        auto* pixel = reinterpret_cast<juce::PixelARGB*> (target.getPixelPointer (firstColumn, y));
         const bool inTopEnd = y - top.pixel < topEnd.rows;
         const bool inBottomEnd = y >= bottomStart;
         if (! inTopEnd && ! inBottomEnd && endColumn - firstColumn == width)
         {
-            for (int column = 0; column < width; ++column, ++pixel)
-                if (sidesColour[(size_t) column].getAlpha() > 0)
-                    pixel->blend (sidesColour[(size_t) column]);
+            sides.blendOver (target.getPixelPointer (firstColumn, y));
             continue;
         }
         // In an end's rows a shape covers what that end covers; where both ends share rows, see above.
-        std::array<const juce::uint8*, 4> fromTop {}, fromBottom {}, sides {};
+        // A pixel takes the shapes in order, so each shape can go over the columns it covers in turn.
+        auto* pixel = reinterpret_cast<juce::PixelARGB*> (target.getPixelPointer (firstColumn, y));
+        const int skipped = firstColumn - left.pixel;
         for (const auto k : shown)
         {
-            sides[(size_t) k] = topEnd.row (k, sidesRow);
-            fromTop[(size_t) k] = inTopEnd ? topEnd.row (k, y - top.pixel) : sides[(size_t) k];
-            fromBottom[(size_t) k] = inBottomEnd ? bottomEnd.row (k, y - bottomStart) : sides[(size_t) k];
+            const auto span = topEnd.spans[(size_t) k].getUnionWith (bottomEnd.spans[(size_t) k])
+                                  .getIntersectionWith ({ skipped, endColumn - left.pixel }) - skipped;
+            const auto colour = colours[(size_t) k];
+            const auto* straight = topEnd.row (k, sidesRow) + skipped;
+            const auto* fromTop = inTopEnd ? topEnd.row (k, y - top.pixel) + skipped : straight;
+            const auto* fromBottom = inBottomEnd ? bottomEnd.row (k, y - bottomStart) + skipped : straight;
+            const auto* end = inTopEnd ? fromTop : fromBottom;
+            for (int c = span.getStart(); c < span.getEnd(); ++c)
+                blendCovered (pixel[c], colour, inTopEnd && inBottomEnd ? fromTop[c] + fromBottom[c] - straight[c] : end[c]);
         }
-        for (int c = firstColumn - left.pixel; c < endColumn - left.pixel; ++c, ++pixel)
-            for (const auto k : shown)
-            {
-                const auto i = (size_t) k;
-                const int covered = inTopEnd && inBottomEnd ? fromTop[i][c] + fromBottom[i][c] - sides[i][c]
-                                    : inTopEnd              ? fromTop[i][c]
-                                                            : fromBottom[i][c];
-                blendCovered (*pixel, colours[i], covered);
-            }
     }
 }
 

@@ -59,6 +59,7 @@ private:
     {
         int rows = 0, columns = 0;
         std::array<std::vector<juce::uint8>, 4> shapes;
+        std::array<juce::Range<int>, 4> spans;   // the columns each shape covers in any of the rows
         const juce::uint8* row (int shape, int y) const { return shapes[(size_t) shape].data() + y * columns; }
     };
 
